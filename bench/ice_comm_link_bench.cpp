@@ -23,7 +23,7 @@ void RunRegister(benchmark::State& state, bool write)
     IceCommDevice device;
     IceRecordingPortIo port(&device);
     port.keep = false;
-    g_IceDirectPortIo = 1;
+    g_IcePort.directIo = 1;
     g_Ice.link.activePort = 0x378;
     IceSetPort(0x378);
     std::vector<uint32_t> ram(kSimRamCells, 0);

@@ -27,9 +27,9 @@ void Connect(benchmark::State& state, bool barePorts)
         kernel.AddPort(0, 0x378, &first);
         kernel.AddPort(1, 0x278, &second);
     }
-    const IcePortIoTable savedTable = g_IcePortIo;
-    const int savedDirect = g_IceDirectPortIo;
-    g_IceDirectPortIo = 0;
+    const IcePortIoTable savedTable = g_IcePort.io;
+    const int savedDirect = g_IcePort.directIo;
+    g_IcePort.directIo = 0;
     const MessageBoxHandler savedBox = SetMessageBoxHandler([](const std::string&, const std::string&, unsigned) {
         return kIdOk;
     });
@@ -51,8 +51,8 @@ void Connect(benchmark::State& state, bool barePorts)
     state.counters["ms_per_connect"] = connects ? ms / static_cast<double>(connects) : 0.0;
     IceSetDispatchTable(&savedDispatch);
     SetMessageBoxHandler(savedBox);
-    g_IcePortIo = savedTable;
-    g_IceDirectPortIo = savedDirect;
+    g_IcePort.io = savedTable;
+    g_IcePort.directIo = savedDirect;
     g_Ice.search.portMask = 0xFF;
 }
 

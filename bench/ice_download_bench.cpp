@@ -12,6 +12,8 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "ice/board/ice_ev_identify.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/port/ice_port_io.h"
 #include "ice/base/ice_services.h"
@@ -20,6 +22,7 @@
 #include "ice/t0/ice_t0_download.h"
 #include "ice/t0/ice_t0_epp.h"
 #include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_state.h"
 #include "platform/ide_settings.h"
 #include "platform/run_state.h"
 #include "support/ice_board_table.h"
@@ -39,25 +42,25 @@ void Download(benchmark::State& state)
     }
     for (uint32_t i = 0; i < kWords; ++i)
         g_CodeWords[i] = static_cast<uint16_t>(i * 40503u ^ 0x9E37);
-    const IcePortIoTable savedTable = g_IcePortIo;
+    const IcePortIoTable savedTable = g_IcePort.io;
     const int savedType = g_Ice.Type();
     const uint32_t savedRom = g_ChipRecord.romSize;
     const int savedLoad = g_Cfg.iceLoad;
     const int savedFamily = g_Ice.family;
-    const int savedKind = g_IceEvKindFlags;
-    const int savedEpp = g_IceT0EppState;
-    const int savedEppFirst = g_IceEppFirstCheck;
+    const int savedKind = g_IceEv.kindFlags;
+    const int savedEpp = g_IceT0.eppState;
+    const int savedEppFirst = g_IceT0.eppFirstCheck;
     // The EPP test of the first download in a run is left out: it runs once.
-    g_IceEvKindFlags = epp ? 0x100 : 0;
-    g_IceT0EppState = epp ? 1 : -1;
-    g_IceEppFirstCheck = 0;
+    g_IceEv.kindFlags = epp ? 0x100 : 0;
+    g_IceT0.eppState = epp ? 1 : -1;
+    g_IceT0.eppFirstCheck = 0;
     IceUseKind(kIcePrinterPort0);
-    g_IcePortIo = kBenchBoardTable;
+    g_IcePort.io = kBenchBoardTable;
     IceSetPort(0x378);
     g_ChipRecord.romSize = kWords;
     g_Cfg.iceLoad = 3;  // the whole ROM, verified
-    g_IceSessionLoad = -1;
-    g_IceT0Family17 = family17 ? 1 : 0;
+    g_IceRun.sessionLoad = -1;
+    g_IceRun.family17 = family17 ? 1 : 0;
     g_Ice.family = family17 ? kIceFamily17 : 1;
     const IceBufferRamKind& kind = k_IceBufferRamKinds[k_IceFamilyTable[g_Ice.family].board];
     double ms = 0;
@@ -83,15 +86,15 @@ void Download(benchmark::State& state)
     }
     state.counters["ms_per_download"] = runs ? ms / static_cast<double>(runs) : 0;
     state.counters["port_calls_per_word"] = static_cast<double>(accesses) / kWords;
-    g_IcePortIo = savedTable;
+    g_IcePort.io = savedTable;
     IceUseKind(savedType);
     g_ChipRecord.romSize = savedRom;
     g_Cfg.iceLoad = savedLoad;
     g_Ice.family = savedFamily;
-    g_IceEvKindFlags = savedKind;
-    g_IceT0EppState = savedEpp;
-    g_IceEppFirstCheck = savedEppFirst;
-    g_IceT0Family17 = 0;
+    g_IceEv.kindFlags = savedKind;
+    g_IceT0.eppState = savedEpp;
+    g_IceT0.eppFirstCheck = savedEppFirst;
+    g_IceRun.family17 = 0;
     g_IceAttached = 0;
 }
 

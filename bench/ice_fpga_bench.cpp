@@ -42,10 +42,10 @@ void Configure(benchmark::State& state)
     EvKindEntry row = k_IceEvKinds[0];
     row.file = "bench.bit";
 
-    const IcePortIoTable savedTable = g_IcePortIo;
+    const IcePortIoTable savedTable = g_IcePort.io;
     const int savedType = g_Ice.Type();
     IceUseKind(kIcePrinterPort0);
-    g_IcePortIo = kBoardTable;
+    g_IcePort.io = kBoardTable;
     IceSetPort(0x378);
     double ms = 0;
     long runs = 0;
@@ -66,7 +66,7 @@ void Configure(benchmark::State& state)
     }
     state.counters["ms_per_configure"] = runs ? ms / static_cast<double>(runs) : 0;
     state.counters["writes_per_bit"] = static_cast<double>(accesses) / (8.0 * static_cast<double>(stream.size()));
-    g_IcePortIo = savedTable;
+    g_IcePort.io = savedTable;
     IceUseKind(savedType);
     AppSetProgramFolder(savedFolder);
     std::filesystem::remove_all(dir);

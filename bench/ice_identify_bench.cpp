@@ -42,7 +42,7 @@ void FullRegisterMap(int* writeMask, int* values, int capacity)
 
 void RunIdentify(benchmark::State& state, bool driver)
 {
-    const IcePortIoTable savedTable = g_IcePortIo;
+    const IcePortIoTable savedTable = g_IcePort.io;
     const IceRegisterMapHooks savedMap = g_IceRegisterMapHooks;
     const int savedModel = g_ChipAttributes.iceChipModel;
     const std::string savedChip = g_CurrentChip.name;
@@ -52,7 +52,7 @@ void RunIdentify(benchmark::State& state, bool driver)
     g_CurrentChip.name = "QL3BENCH";
     g_ChipAttributes.iceChipModel = 1;
     g_IceRegisterMapHooks.builtinMap = FullRegisterMap;
-    g_IceEvChip.iceMode = 1;
+    g_IceEv.chip.iceMode = 1;
 
     IceEvBoardModel board;
     board.idWord = 0x8811;
@@ -66,7 +66,7 @@ void RunIdentify(benchmark::State& state, bool driver)
             return;
         }
     } else {
-        g_IcePortIo = kBoardTable;
+        g_IcePort.io = kBoardTable;
     }
 
     long identifications = 0;
@@ -89,12 +89,12 @@ void RunIdentify(benchmark::State& state, bool driver)
     state.counters["ms_per_identify"] = identifications ? ms / static_cast<double>(identifications) : 0;
     state.counters["port_accesses"] = static_cast<double>(accesses);
     if (driver)
-        g_IcePortIo.close();
-    g_IcePortIo = savedTable;
+        g_IcePort.io.close();
+    g_IcePort.io = savedTable;
     g_IceRegisterMapHooks = savedMap;
     g_ChipAttributes.iceChipModel = savedModel;
     g_CurrentChip.name = savedChip;
-    g_IceEvChip = {};
+    g_IceEv.chip = {};
     IceUseKind(savedType);
 }
 

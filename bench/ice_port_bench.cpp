@@ -27,15 +27,15 @@ void RunPattern(benchmark::State& state, Pattern pattern)
     FakeParportKernel kernel;
     kernel.recordCalls = false;
     kernel.AddPort(0, 0x378);
-    const IcePortIoTable saved = g_IcePortIo;
+    const IcePortIoTable saved = g_IcePort.io;
     if (!IceEnsurePortAccess()) {
         state.SkipWithError("the port did not open on the fake kernel");
         return;
     }
     // The control register's first write also sets the data direction: done here, so that the loop sees only the
     // accesses of a running protocol.
-    g_IcePortIo.writeByte2(0x37A, 0x04);
-    g_IcePortIo.flush();
+    g_IcePort.io.writeByte2(0x37A, 0x04);
+    g_IcePort.io.flush();
     kernel.ioctls = 0;
     kernel.transfers = 0;
     long accesses = 0;
@@ -46,23 +46,23 @@ void RunPattern(benchmark::State& state, Pattern pattern)
             const auto value = static_cast<uint8_t>(i);
             switch (pattern) {
             case Pattern::Writes:
-                g_IcePortIo.writeByte2(0x378, value);
+                g_IcePort.io.writeByte2(0x378, value);
                 break;
             case Pattern::WritesAndControl:
-                g_IcePortIo.writeByte2((i & 1) ? 0x37A : 0x378, static_cast<uint8_t>(value & 0x0F));
+                g_IcePort.io.writeByte2((i & 1) ? 0x37A : 0x378, static_cast<uint8_t>(value & 0x0F));
                 break;
             case Pattern::StatusReads:
-                sink += g_IcePortIo.readByte2(0x379);
+                sink += g_IcePort.io.readByte2(0x379);
                 break;
             case Pattern::WriteThenRead:
                 if (i & 1)
-                    sink += g_IcePortIo.readByte2(0x379);
+                    sink += g_IcePort.io.readByte2(0x379);
                 else
-                    g_IcePortIo.writeByte2(0x378, value);
+                    g_IcePort.io.writeByte2(0x378, value);
                 break;
             }
         }
-        g_IcePortIo.flush();
+        g_IcePort.io.flush();
         accesses += kAccesses;
     }
     benchmark::DoNotOptimize(sink);
@@ -72,8 +72,8 @@ void RunPattern(benchmark::State& state, Pattern pattern)
         static_cast<double>(accesses);
     state.counters["calls_per_access"] =
         static_cast<double>(kernel.ioctls + kernel.transfers) / static_cast<double>(accesses);
-    g_IcePortIo.close();
-    g_IcePortIo = saved;
+    g_IcePort.io.close();
+    g_IcePort.io = saved;
 }
 
 void Writes(benchmark::State& state) { RunPattern(state, Pattern::Writes); }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "chip/program_image.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/port/ice_port_io.h"
 #include "ice/base/ice_services.h"
 #include "ice/command/ice_t0_command.h"
@@ -40,7 +41,7 @@ void LoopProgram(IceEvBoardModel& board)
 // The link on the board: type 0 at 0x378, the port table onto it; put back afterwards.
 class OnBoard {
 public:
-    explicit OnBoard(IceEvBoardModel& board) : savedTable_(g_IcePortIo), savedType_(g_Ice.Type())
+    explicit OnBoard(IceEvBoardModel& board) : savedTable_(g_IcePort.io), savedType_(g_Ice.Type())
     {
         board.configured = true;
         board.coreRuns = true;
@@ -48,17 +49,17 @@ public:
         board.ram[0xDF] = 7;
         g_BenchBoard = &board;
         IceUseKind(kIcePrinterPort0);
-        g_IcePortIo = kBenchBoardTable;
+        g_IcePort.io = kBenchBoardTable;
         IceSetPort(0x378);
         g_StopRequest = 0;
-        g_IceT0CachedPc = -1;
+        g_IceT0Board.cachedPc = -1;
         g_SimCpu.pc = 0x100;
     }
     ~OnBoard()
     {
-        g_IcePortIo = savedTable_;
+        g_IcePort.io = savedTable_;
         IceUseKind(savedType_);
-        g_IceT0Family17 = 0;
+        g_IceRun.family17 = 0;
         g_StopRequest = 0;
         g_BenchBoard = nullptr;
     }
@@ -110,7 +111,7 @@ void StepInto(benchmark::State& state)
     OnBoard on(board);
     board.family17 = family17;
     board.stopLines = family17 ? 0 : 1;
-    g_IceT0Family17 = family17 ? 1 : 0;
+    g_IceRun.family17 = family17 ? 1 : 0;
     LoopProgram(board);
     long steps = 0;
     for (auto _ : state) {

@@ -38,7 +38,7 @@ void BM_T1DownloadAndVerify(benchmark::State& state)
     port.keep = false;
     IceSetPort(0x378);
     for (auto _ : state) {
-        g_IcePortIo.writeByte(0x37A, 10);
+        g_IcePort.io.writeByte(0x37A, 10);
         if (!IceT1DownloadImage()) {
             state.SkipWithError("the download failed");
             break;

@@ -11,6 +11,7 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/port/ice_port_io.h"
 #include "ice/base/ice_services.h"
@@ -39,7 +40,7 @@ void DownloadOverAdapter(benchmark::State& state)
     if (!UsbBenchFillImage(state))
         return;
     const UsbBenchSettings settings("k7_usb_adapter_bench", "USB_ADAPTER", "04b4:1002");
-    const IcePortIoTable savedTable = g_IcePortIo;
+    const IcePortIoTable savedTable = g_IcePort.io;
     const int savedType = g_Ice.Type();
     const uint32_t savedRom = g_ChipRecord.romSize;
     const int savedLoad = g_Cfg.iceLoad;
@@ -47,8 +48,8 @@ void DownloadOverAdapter(benchmark::State& state)
     IceUseKind(kIcePrinterPort0);
     g_ChipRecord.romSize = kWords;
     g_Cfg.iceLoad = 3;  // the whole ROM, verified
-    g_IceSessionLoad = -1;
-    g_IceT0Family17 = 1;
+    g_IceRun.sessionLoad = -1;
+    g_IceRun.family17 = 1;
     g_Ice.family = kIceFamily17;
     const IceBufferRamKind& kind = k_IceBufferRamKinds[k_IceFamilyTable[g_Ice.family].board];
     double ms = 0;
@@ -74,7 +75,7 @@ void DownloadOverAdapter(benchmark::State& state)
             const size_t before = adapter.written.size() + static_cast<size_t>(adapter.reads);
             const auto start = std::chrono::steady_clock::now();
             const int ok = IceT0DownloadImage() && IceT0VerifyImage();
-            g_IcePortIo.flush();
+            g_IcePort.io.flush();
             ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             transfers = static_cast<double>(adapter.written.size() + static_cast<size_t>(adapter.reads) - before);
             ++runs;
@@ -87,12 +88,12 @@ void DownloadOverAdapter(benchmark::State& state)
     state.counters["ms_per_download"] = msPer;
     state.counters["usb_transfers_per_1000_words"] = transfers * 1000.0 / kWords;
     state.counters["us_host_per_transfer"] = transfers > 0 ? msPer * 1000.0 / transfers : 0;
-    g_IcePortIo = savedTable;
+    g_IcePort.io = savedTable;
     IceUseKind(savedType);
     g_ChipRecord.romSize = savedRom;
     g_Cfg.iceLoad = savedLoad;
     g_Ice.family = savedFamily;
-    g_IceT0Family17 = 0;
+    g_IceRun.family17 = 0;
     g_IceAttached = 0;
     g_Ice.link.lptOverUsb = 0;
     g_Ice.link.alive = 0;

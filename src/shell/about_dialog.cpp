@@ -51,20 +51,20 @@ void CAboutDlg::IdentifyEmulator()
     if (!g_Ice.search.usbFound && !g_Ice.search.portChanged)
         return;
     for (const KnownBoard& board : kKnownBoards) {
-        if (board.word != g_IceHwPattern)
+        if (board.word != g_IceProbe.hwPattern)
             continue;
         if (&board == &kKnownBoards[0]) {
-            if (!g_IceAdapterQuelt)
+            if (!g_IceAdapter.quelt)
                 continue;
             g_Ice.search.portChanged = 0;
             g_Ice.link.versionQuery = 1;
             g_Ice.link.versionQueryDone = 1;
             DbgResetTarget();
             char serial[16];
-            std::snprintf(serial, sizeof serial, "%x", static_cast<unsigned>(g_IceAdapterVersion & 0xFFFF));
+            std::snprintf(serial, sizeof serial, "%x", static_cast<unsigned>(g_IceAdapter.version & 0xFFFF));
             m_fields[2]->setText(serial);
         } else {
-            g_IceAdapterVersion = 0;
+            g_IceAdapter.version = 0;
         }
         m_fields[0]->setText(board.ice);
         m_fields[1]->setText(board.version);

@@ -10,15 +10,15 @@ using BuildBoardNoteTest = linktest::LinkFixture;
 
 TEST_F(BuildBoardNoteTest, EachBuildNotesTheBoardGeneration)
 {
-    const int savedValue = g_IceEvBoardValue;
+    const int savedValue = g_IceEv.boardValue;
     for (auto [boardValue, oldBoard] : {std::pair{0, 1}, {1, 0}, {0, 1}}) {
-        g_IceEvBoardValue = boardValue;
-        g_IceOldBoardBuild = 1 - oldBoard;
+        g_IceEv.boardValue = boardValue;
+        g_IceEv.oldBoardBuild = 1 - oldBoard;
         LinkProject({});
-        EXPECT_EQ(g_IceOldBoardBuild, oldBoard) << boardValue;
+        EXPECT_EQ(g_IceEv.oldBoardBuild, oldBoard) << boardValue;
     }
-    g_IceEvBoardValue = savedValue;
-    g_IceOldBoardBuild = 0;
+    g_IceEv.boardValue = savedValue;
+    g_IceEv.oldBoardBuild = 0;
 }
 
 }  // namespace

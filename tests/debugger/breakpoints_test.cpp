@@ -216,18 +216,18 @@ TEST_F(BreakpointTest, IconsFollowTheHardwareFlagAndTheSoftwareRule)
     EXPECT_EQ(DbgGetBreakpointIconId(entry), kIconBreakHardware);
     g_BreakpointTable[entry - 1].hardware = false;
     // An emulator that does not allow software breakpoints shows every enabled row as hardware.
-    const int savedAllowed = g_IceSwBreaksAllowed;
+    const int savedAllowed = g_IceBreakPolicy.swBreaksAllowed;
     g_IceAttached = 1;
-    g_IceSwBreaksAllowed = 0;
+    g_IceBreakPolicy.swBreaksAllowed = 0;
     EXPECT_EQ(DbgGetBreakpointIconId(entry), kIconBreakHardware);
-    g_IceSwBreaksAllowed = 1;
+    g_IceBreakPolicy.swBreaksAllowed = 1;
     EXPECT_EQ(DbgGetBreakpointIconId(entry), kIconBreakEnabled);
     g_IceAttached = 0;
-    g_IceSwBreaksAllowed = savedAllowed;
+    g_IceBreakPolicy.swBreaksAllowed = savedAllowed;
     // With no emulator software breakpoints are allowed whatever the flag says.
-    g_IceSwBreaksAllowed = 0;
+    g_IceBreakPolicy.swBreaksAllowed = 0;
     EXPECT_EQ(DbgGetBreakpointIconId(entry), kIconBreakEnabled);
-    g_IceSwBreaksAllowed = savedAllowed;
+    g_IceBreakPolicy.swBreaksAllowed = savedAllowed;
     EXPECT_EQ(DbgGetBreakpointIconId(0), 0);
     EXPECT_EQ(DbgGetBreakpointIconId(256), 0);
 }

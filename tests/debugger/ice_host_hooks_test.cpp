@@ -40,7 +40,7 @@ TEST(DebuggerIceHostTest, TheLinkReachesTheSessionTheBuildAndTheTarget)
     EXPECT_EQ(g_StopRequest.load(), 1);
 
     g_LastBuildOk = 1;
-    g_IceOldBoardBuild = 0;
+    g_IceEv.oldBoardBuild = 0;
     EXPECT_EQ(IceEvCheckBuildVersion(0), 0);
     EXPECT_EQ(g_LastBuildOk, 0);
 
@@ -59,7 +59,7 @@ TEST(DebuggerIceHostTest, TheLinkReachesTheSessionTheBuildAndTheTarget)
     EXPECT_EQ(g_TargetReady.load(), 1);
 
     g_StopRequest = 0;
-    g_IceOldBoardBuild = 0;
+    g_IceEv.oldBoardBuild = 0;
     g_SimCpu.pc = 0;
     g_SimCpu.a = 0;
     g_IdeIniPath = savedIni;

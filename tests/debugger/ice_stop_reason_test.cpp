@@ -12,6 +12,7 @@
 #include "chip/program_image.h"
 #include "debugger/ice_board_session_fixture.h"
 #include "debugger/debug_target.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/board/ice_ev_kinds.h"
@@ -40,7 +41,7 @@ protected:
     {
         IceBoardSessionFixture::SetUp();
         savedLevels_ = ChipAttributes::StackLevels;
-        savedFlags_ = g_IceControlFlags;
+        savedFlags_ = g_IceRun.controlFlags;
         ChipAttributes::StackLevels = 8;
         // Plain one-word instructions, each on a line of its own.
         for (uint32_t a = 0; a < kStopReasonImageWords; ++a) {
@@ -52,7 +53,7 @@ protected:
     {
         std::memset(static_cast<void*>(g_SourceRecords), 0, kStopReasonImageWords * sizeof g_SourceRecords[0]);
         ChipAttributes::StackLevels = savedLevels_;
-        g_IceControlFlags = savedFlags_;
+        g_IceRun.controlFlags = savedFlags_;
         g_SimRunControl = SimRunControl{};
         IceBoardSessionFixture::TearDown();
     }
@@ -76,7 +77,7 @@ TEST_P(IceStopReasonTest, AStepThatTheBoardStopsForAReasonTellsTheUserWhy)
     board.ram[0xDF] = static_cast<uint8_t>(c.stkp);
     board.ram[255 - 2 * 8] = 0xFF;  // the deepest stack cell never written
     // The boards that report a reason have it enabled by their identification.
-    g_IceControlFlags |= c.reason;
+    g_IceRun.controlFlags |= c.reason;
     board.stopReasons = c.reason;
     if (c.answer)
         answers.push_back(c.answer);
@@ -90,7 +91,7 @@ TEST_P(IceStopReasonTest, AStepThatTheBoardStopsForAReasonTellsTheUserWhy)
     EXPECT_EQ(board.stopReasons, 0);
     // A watchdog overflow is reported once: the board stops for it no more.
     if (c.reason & kIceStopWatchdog) {
-        EXPECT_EQ(g_IceControlFlags & kIceStopWatchdog, 0);
+        EXPECT_EQ(g_IceRun.controlFlags & kIceStopWatchdog, 0);
         EXPECT_EQ(board.controlFlags & kIceStopWatchdog, 0);
     }
 }

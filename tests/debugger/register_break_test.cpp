@@ -8,7 +8,7 @@
 #include "chip/program_image.h"
 #include "debugger/breakpoints.h"
 #include "debugger/register_break.h"
-#include "ice/breaks/ice_break_policy.h"  // g_IceSwBreakResume: what the link is told
+#include "ice/breaks/ice_break_policy.h"  // g_IceBreakPolicy.swBreakResume: what the link is told
 #include "platform/profile.h"
 #include "platform/run_state.h"
 #include "sim/sim_state.h"
@@ -28,7 +28,7 @@ protected:
         savedType_ = g_Ice.Type();
         ice.Attach();
         g_SimRunControl.stopReason = 0;
-        g_IceSwBreakResume = 0;
+        g_IceBreakPolicy.swBreakResume = 0;
     }
     void TearDown() override
     {
@@ -37,7 +37,7 @@ protected:
         g_IceAttached = 0;
         IceUseKind(savedType_);
         g_SimRunControl.stopReason = 0;
-        g_IceSwBreakResume = 0;
+        g_IceBreakPolicy.swBreakResume = 0;
         *ImgGetCodeWordPtr(kPc) = 0;
     }
 
@@ -187,10 +187,10 @@ TEST_F(RegisterBreakTest, AnIndirectAccessStopsOnlyWhenItsPairHoldsTheAddress)
         ice.ram[c.pairLow] = c.low;
         ice.ram[c.pairLow + 1] = c.high;
         Target(c.word, 0x145, 0x3C, 0, 0x100);
-        g_IceSwBreakResume = 0;
+        g_IceBreakPolicy.swBreakResume = 0;
         EXPECT_EQ(DbgCheckRegisterBreak(1), c.expected) << c.what;
         // A pair that names another byte lets the run go on.
-        EXPECT_EQ(g_IceSwBreakResume.load(), c.expected ? 0 : 1) << c.what;
+        EXPECT_EQ(g_IceBreakPolicy.swBreakResume.load(), c.expected ? 0 : 1) << c.what;
     }
 }
 
@@ -201,20 +201,20 @@ TEST_F(RegisterBreakTest, TheCheckLeavesTheRunsFlags)
     Target(0x5345, 0x145, 0x3C, 0, 0x100);
     g_SimRunControl.stopReason = 0x10000;
     EXPECT_EQ(DbgCheckRegisterBreak(0), 1);
-    EXPECT_EQ(g_IceSwBreakResume.load(), 0);
+    EXPECT_EQ(g_IceBreakPolicy.swBreakResume.load(), 0);
     EXPECT_EQ(g_SimRunControl.stopReason, 0x10010);
     // The instruction accesses the byte but the condition fails: the run goes on, the flag is cleared.
     g_RegisterBreak.value1 = 0x3D;
     EXPECT_EQ(DbgCheckRegisterBreak(0), 0);
-    EXPECT_EQ(g_IceSwBreakResume.load(), 1);
+    EXPECT_EQ(g_IceBreakPolicy.swBreakResume.load(), 1);
     EXPECT_EQ(g_SimRunControl.stopReason, 0x10000);
     // Disabled: nothing is read and nothing changes.
     g_RegisterBreak.enabled = 0;
     g_RegisterBreak.value1 = 0x3C;
-    g_IceSwBreakResume = 0;
+    g_IceBreakPolicy.swBreakResume = 0;
     ice.Take();
     EXPECT_EQ(DbgCheckRegisterBreak(1), 0);
-    EXPECT_EQ(g_IceSwBreakResume.load(), 0);
+    EXPECT_EQ(g_IceBreakPolicy.swBreakResume.load(), 0);
     EXPECT_TRUE(ice.Take().empty());
 }
 

@@ -13,6 +13,7 @@
 #include "ice/port/ice_port_io.h"
 #include "ice/base/ice_services.h"
 #include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_state.h"
 #include "platform/paths.h"
 
 namespace {
@@ -23,7 +24,7 @@ int g_LastControl = 0;
 
 int Write(uint16_t port, uint8_t value)
 {
-    if (port == g_IcePortControl) {
+    if (port == g_IcePort.control) {
         if ((value & 2) && !(g_LastControl & 2))
             ++g_ClockWrites;
         if ((value & 0x0F) == 5)
@@ -33,7 +34,7 @@ int Write(uint16_t port, uint8_t value)
     return 1;
 }
 // INIT answers the PROG pulse at once and DONE never comes: both attempts run.
-int Read(uint16_t port) { return port == g_IcePortStatus ? 0x00 : 0xFF; }
+int Read(uint16_t port) { return port == g_IcePort.status ? 0x00 : 0xFF; }
 int Flush() { return 1; }
 
 }  // namespace
@@ -50,10 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::filesystem::create_directories(env.program + "BIT");
     fuzz::WriteFile(env.program + "BIT/" + name, file);
 
-    const IcePortIoTable saved = g_IcePortIo;
-    g_IcePortIo.readByte2 = Read;
-    g_IcePortIo.writeByte2 = Write;
-    g_IcePortIo.flush = Flush;
+    const IcePortIoTable saved = g_IcePort.io;
+    g_IcePort.io.readByte2 = Read;
+    g_IcePort.io.writeByte2 = Write;
+    g_IcePort.io.flush = Flush;
     IceUseKind(kIcePrinterPort0);
 
     EvKindEntry row = k_IceEvKinds[9];  // the control-port wiring
@@ -68,14 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(g_ClockWrites == 2 * 8 * sent, "each attempt clocks the stream from its first 0xFF, cut at the limit");
     }
 
-    g_IceBitFilePath = env.program + "BIT/" + name;
+    g_IceT0.bitFilePath = env.program + "BIT/" + name;
     g_Commands = 0;
     FUZZ_CHECK(IceT0SendBitFile() == 1, "the file is there");
     const size_t start = file.find('\xFF');
     const long expected = start == std::string::npos ? 0 : static_cast<long>(file.size() - start);
     FUZZ_CHECK(g_Commands == expected, "one command per byte from the first 0xFF");
 
-    g_IcePortIo = saved;
+    g_IcePort.io = saved;
     IceUseKind(kIceNone);
     return 0;
 }

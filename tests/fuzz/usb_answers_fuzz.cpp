@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                Zero,  Zero,  Zero,     Zero,     Transfer,   Transfer, Byte, Byte};
     const IcePacedClock savedClock = g_IcePacedClock;
     g_IcePacedClock = {[] { return g_Ms; }, [] { return std::int64_t{1000}; }, [](int ms) { g_Ms += ms; }};
-    const IcePortIoTable savedTable = g_IcePortIo;
+    const IcePortIoTable savedTable = g_IcePort.io;
     const int savedType = g_Ice.Type();
     const uint32_t savedRom = g_ChipRecord.romSize;
     g_IceLinkFault = IceLinkFaultState{};
@@ -191,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     g_ChipRecord.romSize = savedRom;
     IceUseKind(savedType);
-    g_IcePortIo = savedTable;
+    g_IcePort.io = savedTable;
     g_IcePacedClock = savedClock;
     g_IceLibUsb = savedApi;
     g_IdeIn2Path = savedIn2;
@@ -200,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_Ice.link.lptOverUsb = 0;
     g_Ice.link.usbLoaded = 0;
     g_IceAttached = 0;
-    g_IceUsbRomChanged = 0;
+    g_IceUsb.romChanged = 0;
     g_StopRequest = 0;
     g_DebugSessionOpen = 0;
     return 0;

@@ -26,14 +26,14 @@ protected:
         std::filesystem::create_directories(dir_ + "/BIT");
         board.configured = false;
         g_Ice.link.versionQuery = 0;
-        g_IceBoardWiring = 0;
-        g_IceHwPattern = 0;
+        savedProbe_ = g_IceProbe;
+        g_IceProbe = IceBoardProbe{};
     }
     void TearDown() override
     {
         AppSetProgramFolder(savedFolder_);
         g_Ice.link.versionQuery = 0;
-        g_IceHwPattern = 0;
+        g_IceProbe = savedProbe_;
         IceT0Test::TearDown();
     }
     void PutBitFile(const std::string& name, const std::string& bytes) { PutFile("BIT/" + name, bytes); }
@@ -57,5 +57,6 @@ protected:
 
 private:
     std::string savedFolder_;
+    IceBoardProbe savedProbe_;
 };
 

@@ -33,7 +33,7 @@ TEST_F(IceProbeTest, StrapWordFromTheThreeStatusLines)
         boxes.clear();
         board.strap = c.strap;
         EXPECT_EQ(IceReadHwPattern(), c.result);
-        EXPECT_EQ(g_IceHwPattern, c.pattern);
+        EXPECT_EQ(g_IceProbe.hwPattern, c.pattern);
         if (c.stuckMessage)
             EXPECT_EQ(boxes, (std::vector<ShownBox>{{"HW0 fix high at U4.3 !!!", kMbIconQuestion}}));
         else
@@ -56,7 +56,7 @@ TEST_F(IceProbeTest, JtagIdentifiesTheKindOverBothWirings)
         IceReadHwPattern();
         recorder.accesses.clear();
         EXPECT_EQ(IceJtagIdentify(k_IceEvKinds), c.row);
-        EXPECT_EQ(g_IceBoardWiring, c.wiring);
+        EXPECT_EQ(g_IceProbe.wiring, c.wiring);
         EXPECT_TRUE(boxes.empty());
         const std::vector<std::string> trace = Trace();
         ASSERT_GE(trace.size(), 4u);
@@ -155,7 +155,7 @@ TEST_F(IceProbeTest, ConfigurationOnTheDataPortLinesAndFromText)
     board.wiring = 0x400;
     PutBitFile("d.bit", "\xFF\x0F");
     board.expectedStream = Bytes("\xFF\x0F");
-    g_IceBoardWiring = 0x400;
+    g_IceProbe.wiring = 0x400;
     IceFpgaProgramPulse();
     recorder.accesses.clear();
     IceFpgaClockBit(1);
@@ -190,7 +190,7 @@ TEST_F(IceProbeTest, PinTestsAskInTurnAndStopAtNo)
         asked.push_back(text);
         return static_cast<int>(asked.size()) - 1 == answerNoAt ? kIdNo : kIdYes;
     });
-    g_IceBoardWiring = 0x500;
+    g_IceProbe.wiring = 0x500;
     recorder.accesses.clear();
     IceTestHc373();
     EXPECT_EQ(Trace(), Words("DF6 C0 F DEE F C4"));

@@ -35,9 +35,9 @@ protected:
         g_IceScanLimitHook = [] { return kLimit; };
         g_IceAttached = 1;
         g_Ice.family = 1;  // fifteen range slots, one single-address slot
-        g_IceRangeCapableEv = 0;
-        g_IceWindowStep = 0;
-        g_IceSwBreaksAllowed = 1;
+        g_IceBreakPolicy.rangeCapableEv = 0;
+        g_IceBreakPolicy.windowStep = 0;
+        g_IceBreakPolicy.swBreaksAllowed = 1;
         IceResetBreakHardware(1);
         board.commands.clear();
     }
@@ -104,14 +104,14 @@ TEST_F(IceBreakBoardTest, ARangeEndNeverReachesTheBoard)
     EXPECT_EQ(board.commands, expected);
     // A range-capable E.V. is programmed by the E.V. itself.
     board.commands.clear();
-    g_IceRangeCapableEv = 1;
+    g_IceBreakPolicy.rangeCapableEv = 1;
     IceSetHwBreakRange(3, 0x10, 0x20, 1);
     EXPECT_TRUE(board.commands.empty());
 }
 
 TEST_F(IceBreakBoardTest, WithoutSoftwareBreakpointsThreeRunsMakeAChainThatIsFreedWhenThePoolRunsOut)
 {
-    g_IceSwBreaksAllowed = 0;
+    g_IceBreakPolicy.swBreaksAllowed = 0;
     Line(5, {0x10, 0x11, 0x20, 0x30, 0x31, 0x32});
     int slot = 0;
     ASSERT_EQ(IceArmHwLineBreak(kFile, 5, &slot), 1);
@@ -250,14 +250,14 @@ TEST_F(IceBreakBoardTest, RunToCursorScanKeepsTheLastRunAsAWindow)
     IceUnmarkLineBreak(kFile, 4);
 
     // Without them the first run is a window when the board steps in one; a second run cannot be caught.
-    g_IceSwBreaksAllowed = 0;
-    g_IceWindowStep = 1;
+    g_IceBreakPolicy.swBreaksAllowed = 0;
+    g_IceBreakPolicy.windowStep = 1;
     Line(6, {0x50, 0x51});
     EXPECT_EQ(IceScanLineBreak(kFile, 6, 1, &found), 1);
     EXPECT_EQ(found.start, 0x50);
     EXPECT_EQ(found.end, 0x51);
     EXPECT_EQ(IceScanLineBreak(kFile, 4, 1, &found), 0);
-    g_IceWindowStep = 0;
+    g_IceBreakPolicy.windowStep = 0;
     EXPECT_EQ(IceScanLineBreak(kFile, 6, 1, &found), 0);
 }
 

@@ -43,7 +43,7 @@ protected:
 TEST_F(CommLinkTest, ByteSendTogglesTheLinesBitByBit)
 {
     // The port's control register holds 0x04 when the link opens: the shadow starts from it.
-    g_IcePortIo.writeByte(0x37A, 0x04);
+    g_IcePort.io.writeByte(0x37A, 0x04);
     Up();
     ASSERT_EQ(g_CommLink.controlShadow, 0x04);
     IceCommSendByte(0xA5);

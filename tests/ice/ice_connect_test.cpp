@@ -81,11 +81,11 @@ protected:
         const char* before = std::getenv("XDG_RUNTIME_DIR");
         savedRuntime_ = before ? before : "";
         setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-        savedDirect_ = g_IceDirectPortIo;
-        savedTable_ = g_IcePortIo;
+        savedDirect_ = g_IcePort.directIo;
+        savedTable_ = g_IcePort.io;
         savedClock_ = g_IceClockMs;
         savedAddPort_ = g_Cfg.addPort;
-        g_IceDirectPortIo = 0;
+        g_IcePort.directIo = 0;
         g_IceClockMs = [] { return g_now += 1; };
         savedBox_ = SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned) {
             boxes.push_back(text);
@@ -126,8 +126,8 @@ protected:
         IceSetDispatchTable(&savedDispatch_);
         g_IceUsbHooks = savedUsb_;
         g_IceChoiceHooks = {};
-        g_IcePortIo = savedTable_;
-        g_IceDirectPortIo = savedDirect_;
+        g_IcePort.io = savedTable_;
+        g_IcePort.directIo = savedDirect_;
         g_IceClockMs = savedClock_;
         g_Cfg.addPort = savedAddPort_;
         IceUseKind(kIceNone);

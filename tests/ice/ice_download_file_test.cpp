@@ -9,6 +9,7 @@
 #include "ice/connect/ice_download_file.h"
 #include "ice/t0/ice_t0_download.h"
 #include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_state.h"
 #include "ice_board_fixture.h"
 #include "support/ice_attached_board.h"
 #include "support/test_files.h"
@@ -27,7 +28,7 @@ protected:
         savedRom_ = g_ChipRecord.romSize;
         g_Ice.search.preferUsb = 0;
         g_Ice.link.quickReset = 1;
-        g_IceImageEnd = 0;
+        g_IceT0.imageEnd = 0;
     }
     void TearDown() override
     {
@@ -36,7 +37,7 @@ protected:
         ChipAttributes::ChipId = savedId_;
         g_ChipRecord.romSize = savedRom_;
         g_Ice.search.preferUsb = 0;
-        g_IceImageEnd = 0;
+        g_IceT0.imageEnd = 0;
         IceProbeTest::TearDown();
     }
     // A program file: the header as the build writes it (chip name, format version 3), then the words.
@@ -63,7 +64,7 @@ TEST_F(IceDownloadFileTest, AProgramFileIsLoadedAndTheDescriptionRead)
     EXPECT_EQ(g_CodeWords[0x2FF], 0x12FF);
     EXPECT_EQ(g_ChipLastingAttributes.bitFilePath, g_ProgramFolder + "BIT_FILE/Q3KE.BIT");
     EXPECT_EQ(g_Ice.link.quickReset, 0);
-    EXPECT_EQ(g_IceImageEnd, 0x300u);
+    EXPECT_EQ(g_IceT0.imageEnd, 0x300u);
     EXPECT_EQ(g_Ice.search.preferUsb, 1);
     EXPECT_EQ(ChipAttributes::ChipId, 0x1234);
     EXPECT_TRUE(boxes.empty());

@@ -45,17 +45,17 @@ protected:
         for (const Access& a : accesses) {
             const auto port = static_cast<uint16_t>(a.port);
             switch (a.slot) {
-            case 0: read = g_IcePortIo.readByte(port); break;
-            case 1: g_IcePortIo.writeByte(port, static_cast<uint8_t>(a.value)); break;
-            case 2: read = g_IcePortIo.readByte2(port); break;
-            case 3: g_IcePortIo.writeByte2(port, static_cast<uint8_t>(a.value)); break;
-            case 4: g_IcePortIo.flush(); break;
-            case 5: g_IcePortIo.writeWord(port, static_cast<uint16_t>(a.value)); break;
-            case 6: g_IcePortIo.writeDword(port, a.value); break;
+            case 0: read = g_IcePort.io.readByte(port); break;
+            case 1: g_IcePort.io.writeByte(port, static_cast<uint8_t>(a.value)); break;
+            case 2: read = g_IcePort.io.readByte2(port); break;
+            case 3: g_IcePort.io.writeByte2(port, static_cast<uint8_t>(a.value)); break;
+            case 4: g_IcePort.io.flush(); break;
+            case 5: g_IcePort.io.writeWord(port, static_cast<uint16_t>(a.value)); break;
+            case 6: g_IcePort.io.writeDword(port, a.value); break;
             default: ADD_FAILURE() << "no slot " << a.slot;
             }
         }
-        g_IcePortIo.flush();
+        g_IcePort.io.flush();
         return read;
     }
 

@@ -4,6 +4,7 @@
 
 #include "chip/chip_record.h"
 #include "chip/inc_lookup.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/board/ice_t0_spool.h"
 #include "platform/app_popup.h"
@@ -43,12 +44,12 @@ protected:
         g_IceRegisterMapHooks.builtinMap = TestRegisterMap;
         g_ChipAttributes.iceChipModel = 1;
         g_IdeIniPath = MakeTempDir() + "/K7ASM.INI";
-        g_IceEvChip = {};
-        g_IceEvChip.iceMode = 1;
-        g_IceEvCore = 0;
-        g_IceControlFlags = 0;
-        g_IceOldBoardBuild = 0;
-        g_IceEvBoardValue = 0;
+        g_IceEv.chip = {};
+        g_IceEv.chip.iceMode = 1;
+        g_IceEv.core = 0;
+        g_IceRun.controlFlags = 0;
+        g_IceEv.oldBoardBuild = 0;
+        g_IceEv.boardValue = 0;
         g_Ice.family = 1;
         AppTakePopupText();
     }
@@ -59,7 +60,7 @@ protected:
         g_IceRegisterMapHooks = savedMap_;
         g_ChipAttributes.iceChipModel = savedModel_;
         g_IdeIniPath = savedIni_;
-        g_IceEvChip = {};
+        g_IceEv.chip = {};
         IceT0Test::TearDown();
     }
 
@@ -112,9 +113,9 @@ TEST_F(IceEvTest, GenerationFromTheRegistersThatExist)
         board.ram[191] = 0x5A;
         board.ram[185] = 0xA5;
         boxes.clear();
-        g_IceControlFlags = 0;
+        g_IceRun.controlFlags = 0;
         ASSERT_EQ(IceEvIdentifyBoard(), 1);
-        EXPECT_EQ(g_IceEvCore, c.version);
+        EXPECT_EQ(g_IceEv.core, c.version);
         EXPECT_EQ(AppTakePopupText(), c.popup ? c.popup : "");
         if (c.message)
             EXPECT_EQ(boxes, (std::vector<ShownBox>{{c.message, 0x20}}));
@@ -127,7 +128,7 @@ TEST_F(IceEvTest, GenerationFromTheRegistersThatExist)
         EXPECT_EQ(board.ram[134], c.version > 3 ? 0xC7 : 0x00);
         EXPECT_EQ(board.ram[135], 0x00);
         // Newer boards: bit 0, and bit 1 because register 0x71's mask has bit 0 clear.
-        EXPECT_EQ(g_IceControlFlags, c.version > 3 ? 3 : 0);
+        EXPECT_EQ(g_IceRun.controlFlags, c.version > 3 ? 3 : 0);
     }
 }
 
@@ -161,7 +162,7 @@ TEST_F(IceEvTest, AChipWithoutANameStopsAfterTheGeneration)
     g_CurrentChip.name.clear();
     board.ram[134] = 0xFF;
     ASSERT_EQ(IceEvIdentifyBoard(), 1);
-    EXPECT_EQ(g_IceEvCore, 1);
+    EXPECT_EQ(g_IceEv.core, 1);
     EXPECT_EQ(board.ram[134], 0xFF);
     EXPECT_EQ(AppTakePopupText(), "");
 }
@@ -220,9 +221,9 @@ TEST_F(IceEvTest, TheChipCheckMatrix)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "version " << c.version << " class " << c.evClass);
-        g_IceEvCore = c.version;
-        g_IceEvChip.evClass = c.evClass;
-        g_IceEvChip.iceMode = c.iceMode;
+        g_IceEv.core = c.version;
+        g_IceEv.chip.evClass = c.evClass;
+        g_IceEv.chip.iceMode = c.iceMode;
         boxes.clear();
         g_TestHost.ended = 0;
         g_StopRequest = 0;
@@ -243,17 +244,17 @@ TEST_F(IceEvTest, ANewerBoardThenAnOlderOneAsksForOneRebuild)
     // A build: its start notes the older boards, and it succeeds.
     IceEvNoteBuildStart();
     g_TestHost.buildOk = 1;
-    EXPECT_EQ(g_IceOldBoardBuild, 1);
+    EXPECT_EQ(g_IceEv.oldBoardBuild, 1);
     // A board above version 5 clears the note silently.
     EXPECT_EQ(IceEvCheckBuildVersion(1), 1);
-    EXPECT_EQ(g_IceOldBoardBuild, 0);
+    EXPECT_EQ(g_IceEv.oldBoardBuild, 0);
     EXPECT_TRUE(boxes.empty());
     // An older board then asks for a rebuild, once.
     EXPECT_EQ(IceEvCheckBuildVersion(0), 0);
     EXPECT_EQ(boxes, rebuild);
     EXPECT_EQ(g_TestHost.buildOk, 0);
-    EXPECT_EQ(g_IceOldBoardBuild, 1);
-    EXPECT_EQ(g_IceEvBoardValue, 0);
+    EXPECT_EQ(g_IceEv.oldBoardBuild, 1);
+    EXPECT_EQ(g_IceEv.boardValue, 0);
     EXPECT_EQ(ProfileGetString(g_IdeIniPath, "INI", "ICE_VERSION", "none"), "0");
     EXPECT_EQ(ReadFileBytes(g_IdeIniPath), "[INI]\nICE_VERSION=0\n");
     // Until the next build, identifications stay silent.
@@ -282,9 +283,9 @@ TEST_F(IceEvTest, BuildCheckCases)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_TestHost.buildOk = c.buildOk;
-        g_IceOldBoardBuild = c.oldBoardBuild;
+        g_IceEv.oldBoardBuild = c.oldBoardBuild;
         EXPECT_EQ(IceEvCheckBuildVersion(c.newBoard), c.result);
-        EXPECT_EQ(g_IceOldBoardBuild, c.oldBoardBuildAfter);
+        EXPECT_EQ(g_IceEv.oldBoardBuild, c.oldBoardBuildAfter);
         EXPECT_EQ(g_TestHost.buildOk, c.buildOk);
     }
     EXPECT_TRUE(boxes.empty());
@@ -294,9 +295,9 @@ TEST_F(IceEvTest, BuildCheckCases)
 TEST_F(IceEvTest, AnIdentificationThatNeedsARebuildFails)
 {
     g_TestHost.buildOk = 1;
-    g_IceOldBoardBuild = 0;
+    g_IceEv.oldBoardBuild = 0;
     EXPECT_EQ(IceEvIdentifyBoard(), 0);
-    EXPECT_EQ(g_IceEvCore, 1);
+    EXPECT_EQ(g_IceEv.core, 1);
     EXPECT_EQ(g_TestHost.buildOk, 0);
     EXPECT_EQ(AppTakePopupText(), "");
 }
@@ -317,7 +318,7 @@ TEST_F(IceEvTest, Family17PresetsEveryRegisterOnTheBoard)
     EXPECT_FALSE(board.boardBytes.count(256 + 128));  // no register 256
     EXPECT_TRUE(board.spooled.empty());
     EXPECT_EQ(g_TestHost.pc, 0);
-    EXPECT_EQ(g_IceT0CachedPc, -1);
+    EXPECT_EQ(g_IceT0Board.cachedPc, -1);
     EXPECT_EQ(AppTakePopupText(), "The ICE recommend to run less than 8 MIPS !!");
 }
 
@@ -348,7 +349,7 @@ TEST_F(IceEvTest, Family17PresetVariants)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chip);
         g_CurrentChip.name = c.chip;
-        g_IceEvChip = c.traits;
+        g_IceEv.chip = c.traits;
         board.boardBytes.clear();
         ASSERT_EQ(IceEvIdentifyBoard(), 1);
         for (auto [r, v] : c.written) {
@@ -380,9 +381,9 @@ TEST_F(IceEvTest, AClass11ChipOnAVersion2BoardConnectsWithANote)
 {
     board.has185 = true;
     board.reg202 = 0x10;
-    g_IceEvChip.evClass = 11;
+    g_IceEv.chip.evClass = 11;
     ASSERT_EQ(IceEvIdentifyBoard(), 1);
-    EXPECT_EQ(g_IceEvCore, 2);
+    EXPECT_EQ(g_IceEv.core, 2);
     EXPECT_EQ(boxes, (std::vector<ShownBox>{{"GREEN switch be disabled !!!", 0x40}}));
     EXPECT_EQ(AppTakePopupText(), "Connect to Q3KC");
     EXPECT_EQ(g_TestHost.ended, 0);
@@ -421,19 +422,19 @@ TEST_F(IceEvTest, IdentificationTakesTheRomWriteTraitsFromTheSelectedChip)
             ChipAttributes::ENABLE_ISP = c.isp;
             ChipAttributes::ENABLE_ISP_YZ = c.ispYz;
             // What a previous chip left behind: the opposite of what this one asks for.
-            g_IceEvChip.romWrites = !c.romWrites;
-            g_IceEvChip.altRomMailbox = !c.altMailbox;
+            g_IceEv.chip.romWrites = !c.romWrites;
+            g_IceEv.chip.altRomMailbox = !c.altMailbox;
             // Traits that no description key carries stay as they are.
-            g_IceEvChip.keep198 = 1;
-            g_IceEvChip.stkpBit2Stuck = 1;
+            g_IceEv.chip.keep198 = 1;
+            g_IceEv.chip.stkpBit2Stuck = 1;
             g_TestHost.buildOk = 0;
             board.boardBytes.clear();
             ASSERT_EQ(IceEvIdentifyBoard(), 1);
-            EXPECT_EQ(g_IceEvChip.romWrites, c.romWrites);
-            EXPECT_EQ(g_IceEvChip.altRomMailbox, c.altMailbox);
-            EXPECT_EQ(g_IceEvChip.keep198, 1);
-            EXPECT_EQ(g_IceEvChip.iceMode, 1);
-            EXPECT_EQ(g_IceEvChip.stkpBit2Stuck, 1);
+            EXPECT_EQ(g_IceEv.chip.romWrites, c.romWrites);
+            EXPECT_EQ(g_IceEv.chip.altRomMailbox, c.altMailbox);
+            EXPECT_EQ(g_IceEv.chip.keep198, 1);
+            EXPECT_EQ(g_IceEv.chip.iceMode, 1);
+            EXPECT_EQ(g_IceEv.chip.stkpBit2Stuck, 1);
         }
     }
     ChipAttributes::ENABLE_ISP = savedIsp;

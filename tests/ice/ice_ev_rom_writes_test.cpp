@@ -6,6 +6,7 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/board/ice_ev_rom_writes.h"
 #include "ice/board/ice_t0_ram.h"
@@ -22,12 +23,12 @@ protected:
         ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
         savedName_ = g_CurrentChip.name;
         savedRom_ = g_ChipRecord.romSize;
-        savedChip_ = g_IceEvChip;
+        savedChip_ = g_IceEv.chip;
         savedAttached_ = g_IceAttached;
-        g_IceT0Context = {};
+        g_IceT0Board.context = {};
         g_CurrentChip.name = "QL3K7001";
         g_ChipRecord.romSize = 0x1000;
-        g_IceEvChip = {};
+        g_IceEv.chip = {};
         g_IceAttached = 0;
         for (uint32_t i = 0; i < 0x10000; ++i)
             g_CodeWords[i] = 0xFFFF;
@@ -36,9 +37,9 @@ protected:
     {
         g_CurrentChip.name = savedName_;
         g_ChipRecord.romSize = savedRom_;
-        g_IceEvChip = savedChip_;
+        g_IceEv.chip = savedChip_;
         g_IceAttached = savedAttached_;
-        g_IceRomWriteStop = 0;
+        g_IceEv.romWriteStop = 0;
         IceT0Test::TearDown();
     }
     // Start address at a/a+1, count-1 and the source's bank bits in b, the source's low byte at b-1.
@@ -77,7 +78,7 @@ TEST_F(IceRomWritesTest, WordWritesClearBitsFromTheMailbox)
     EXPECT_EQ(board.CodeWord(0x201), 0x00F0);
 
     // Count field 0 copies exactly one word; the alternative mailbox reads 131/132 and 129/128.
-    g_IceEvChip.altRomMailbox = 1;
+    g_IceEv.chip.altRomMailbox = 1;
     Mailbox(131, 129, 'Z', 0x300, 1, 0x150);
     board.ram[0x150] = 0x00;
     board.ram[0x151] = 0x7F;
@@ -99,7 +100,7 @@ TEST_F(IceRomWritesTest, PageErasesSetAPageToOnes)
     EXPECT_EQ(g_CodeWords[0x500], 0);
 
     // The alternative mailbox erases the 256 words from its high byte on.
-    g_IceEvChip.altRomMailbox = 1;
+    g_IceEv.chip.altRomMailbox = 1;
     Mailbox(131, 129, 0xC3, 0x5A5, 1, 0);
     IceEvApplyRomWrites();
     EXPECT_EQ(g_CodeWords[0x500], 0xFFFF);
@@ -136,7 +137,7 @@ TEST_F(IceRomWritesTest, Ql3pChipsWriteOneWordMaskedToTheRom)
 
 TEST_F(IceRomWritesTest, Family17StopAppliesTheWriteAndMarksTheStop)
 {
-    g_IceT0Family17 = 1;
+    g_IceRun.family17 = 1;
     board.idWord = 0x8822;
     board.stopLines = 0;
     board.afterReset = true;
@@ -147,10 +148,10 @@ TEST_F(IceRomWritesTest, Family17StopAppliesTheWriteAndMarksTheStop)
     board.boardWords[189] = 0x40;
     board.boardWords[0x40] = 0x00;
     board.boardWords[0x41] = 0x3C;
-    g_IceEvChip.romWrites = 1;
+    g_IceEv.chip.romWrites = 1;
     EXPECT_EQ(IceT0CheckStop(), 1);
     EXPECT_EQ(g_CodeWords[0x10], 0x3C00);
-    EXPECT_EQ(g_IceRomWriteStop, 1);
+    EXPECT_EQ(g_IceEv.romWriteStop, 1);
     // 0x8004 is written with the flags and bit 4, then with the flags alone.
     int marks = 0;
     for (const IceEvBoardModel::Command& c : board.commands)
@@ -159,11 +160,11 @@ TEST_F(IceRomWritesTest, Family17StopAppliesTheWriteAndMarksTheStop)
     EXPECT_EQ(marks & 0xFF, 0x12);
 
     // Without the chip's attribute nothing is applied.
-    g_IceEvChip.romWrites = 0;
+    g_IceEv.chip.romWrites = 0;
     g_CodeWords[0x10] = 0xFFFF;
     EXPECT_EQ(IceT0CheckStop(), 1);
     EXPECT_EQ(g_CodeWords[0x10], 0xFFFF);
-    EXPECT_EQ(g_IceRomWriteStop, 0);
+    EXPECT_EQ(g_IceEv.romWriteStop, 0);
 }
 
 }  // namespace

@@ -33,10 +33,8 @@ protected:
     void SetUp() override
     {
         g_IceLinkFault = IceLinkFaultState{};
-        savedTable_ = g_IcePortIo;
-        savedDirect_ = g_IceDirectPortIo;
         savedPort_ = g_IcePort;
-        g_IceDirectPortIo = 0;
+        g_IcePort = IcePortState{};
         savedBox_ = SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned type) {
             boxes.push_back(text);
             boxTypes.push_back(type);
@@ -50,9 +48,7 @@ protected:
     {
         SetMessageBoxHandler(savedBox_);
         g_IceLinkFault = IceLinkFaultState{};
-        g_IcePortIo = savedTable_;
-        g_IceDirectPortIo = savedDirect_;
-        IceSetPort(savedPort_);
+        g_IcePort = savedPort_;
     }
 
     // Opens the device for 0x378 through the port selection's own call and forgets the calls of the opening.
@@ -69,8 +65,6 @@ protected:
     std::vector<unsigned> boxTypes;
 
 private:
-    IcePortIoTable savedTable_{};
-    int savedDirect_ = 0;
-    int savedPort_ = 0;
+    IcePortState savedPort_;
     MessageBoxHandler savedBox_;
 };

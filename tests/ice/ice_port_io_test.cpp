@@ -22,13 +22,13 @@ using Ranges = std::vector<std::pair<unsigned long, unsigned long>>;
 
 TEST(IcePortAddresses, AreSetTogetherFromTheBase)
 {
-    const int saved = g_IcePort;
+    const int saved = g_IcePort.base;
     for (int base : {0x378, 0x278, 0x3BC}) {
         IceSetPort(base);
-        EXPECT_EQ(g_IcePort, base);
-        EXPECT_EQ(g_IcePortData, base);
-        EXPECT_EQ(g_IcePortStatus, base + 1);
-        EXPECT_EQ(g_IcePortControl, base + 2);
+        EXPECT_EQ(g_IcePort.base, base);
+        EXPECT_EQ(g_IcePort.data, base);
+        EXPECT_EQ(g_IcePort.status, base + 1);
+        EXPECT_EQ(g_IcePort.control, base + 2);
     }
     IceSetPort(saved);
 }
@@ -60,7 +60,7 @@ protected:
         g_IdeIn2Path = dir_ + "/K7ASM.IN2";
         g_Cfg.addPort = 0;
         IceDirectRevokeAll();
-        g_IcePortIo = IcePortIoTable{};
+        g_IcePort.io = IcePortIoTable{};
     }
     void TearDown() override
     {
@@ -104,12 +104,12 @@ TEST_F(IceDetectTest, ThePortInstructionsAreUsedOnlyWhenAskedForAndGranted)
             Setting(c.setting);
         kernel.iopermResult = c.ioperm;
         kernel.ioperms.clear();
-        g_IcePortIo = IcePortIoTable{};
-        g_IceDirectPortIo = 1 - c.result;
+        g_IcePort.io = IcePortIoTable{};
+        g_IcePort.directIo = 1 - c.result;
         EXPECT_EQ(IceDetectWindows9x(), c.result);
-        EXPECT_EQ(g_IceDirectPortIo, c.result);
+        EXPECT_EQ(g_IcePort.directIo, c.result);
         EXPECT_EQ(kernel.ioperms, c.asked);
-        EXPECT_EQ(g_IcePortIo.readByte, c.result ? IceDirectReadByte : nullptr);
+        EXPECT_EQ(g_IcePort.io.readByte, c.result ? IceDirectReadByte : nullptr);
     }
 }
 
@@ -123,7 +123,7 @@ TEST_F(IceDetectTest, WithThePortInstructionsAccessNeedsNoDeviceAndCoversTheUser
     EXPECT_EQ(IceEnsurePortAccess(), 1);
     EXPECT_TRUE(kernel.calls.empty());  // no device opened
     EXPECT_EQ(kernel.ioperms, (Ranges{{0x2E8, 8}, {0x6E8, 8}}));
-    EXPECT_EQ(g_IcePortIo.writeByte2, IceDirectWriteByte);
+    EXPECT_EQ(g_IcePort.io.writeByte2, IceDirectWriteByte);
     // Granted once, not asked again.
     kernel.ioperms.clear();
     EXPECT_EQ(IceEnsurePortAccess(), 1);
@@ -136,7 +136,7 @@ TEST_F(IceDetectTest, WithoutThePortInstructionsAccessOpensTheDevice)
     ASSERT_EQ(IceDetectWindows9x(), 0);
     EXPECT_EQ(IceEnsurePortAccess(), 1);
     EXPECT_EQ(kernel.calls, (std::vector<std::string>{"open /dev/parport0", "PPCLAIM", "PPRCONTROL"}));
-    EXPECT_EQ(g_IcePortIo.writeByte2, IceDriverWriteByte);
+    EXPECT_EQ(g_IcePort.io.writeByte2, IceDriverWriteByte);
 }
 
 TEST(IceLptWriteDataMapped, RewiresEachBitForTheOlderEmulator)
@@ -149,7 +149,7 @@ TEST(IceLptWriteDataMapped, RewiresEachBitForTheOlderEmulator)
         {0x01, 0x01}, {0x02, 0x10}, {0x04, 0x04}, {0x08, 0x40}, {0x10, 0x80}, {0x20, 0x20}, {0x40, 0x08},
         {0x80, 0x02}, {0x00, 0x00}, {0xFF, 0xFF}, {0x81, 0x03}, {0x5A, 0xD8},
     };
-    const int saved = g_IcePort;
+    const int saved = g_IcePort.base;
     IceSetPort(0x278);
     IceRecordingPortIo recorder;
     for (const Case& c : cases) {

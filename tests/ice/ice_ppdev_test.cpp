@@ -31,14 +31,14 @@ int Do(const Access& a)
 {
     const auto port = static_cast<uint16_t>(a.port);
     switch (a.slot) {
-    case 0: return g_IcePortIo.readByte(port);
-    case 1: return g_IcePortIo.writeByte(port, static_cast<uint8_t>(a.value));
-    case 2: return g_IcePortIo.readByte2(port);
-    case 3: return g_IcePortIo.writeByte2(port, static_cast<uint8_t>(a.value));
-    case 4: return g_IcePortIo.flush();
-    case 5: return g_IcePortIo.writeWord(port, static_cast<uint16_t>(a.value));
-    case 6: return g_IcePortIo.writeDword(port, a.value);
-    case 7: return g_IcePortIo.close();
+    case 0: return g_IcePort.io.readByte(port);
+    case 1: return g_IcePort.io.writeByte(port, static_cast<uint8_t>(a.value));
+    case 2: return g_IcePort.io.readByte2(port);
+    case 3: return g_IcePort.io.writeByte2(port, static_cast<uint8_t>(a.value));
+    case 4: return g_IcePort.io.flush();
+    case 5: return g_IcePort.io.writeWord(port, static_cast<uint16_t>(a.value));
+    case 6: return g_IcePort.io.writeDword(port, a.value);
+    case 7: return g_IcePort.io.close();
     }
     return -1;
 }
@@ -51,7 +51,7 @@ TEST_F(IcePpdevTest, OpensTheDeviceWhoseBaseServesThePortAndClaimsItOnce)
 {
     ASSERT_EQ(IceEnsurePortAccess(), 1);
     EXPECT_EQ(kernel.calls, (Calls{"open /dev/parport0", "PPCLAIM", "PPRCONTROL"}));
-    ExpectTable(g_IcePortIo, {IceDriverReadByte, IceDriverWriteByte, IceDriverReadByte, IceDriverWriteByte,
+    ExpectTable(g_IcePort.io, {IceDriverReadByte, IceDriverWriteByte, IceDriverReadByte, IceDriverWriteByte,
                               IceDriverFlush, IceDriverWriteWord, IceDriverWriteDword, IceCloseDriverHandle});
     for (int i = 0; i < 20; ++i) {
         Do({3, 0x378, static_cast<uint32_t>(i)});
@@ -104,12 +104,12 @@ TEST_F(IcePpdevTest, EachAccessBecomesOneCallOnTheDevice)
         int result = -1;
         for (const Access& a : c.accesses)
             result = Do(a);
-        g_IcePortIo.flush();
+        g_IcePort.io.flush();
         EXPECT_EQ(kernel.calls, c.calls);
         if (c.lastResult >= 0) {
             EXPECT_EQ(result, c.lastResult);
         }
-        g_IcePortIo.close();
+        g_IcePort.io.close();
     }
 }
 
@@ -120,7 +120,7 @@ TEST_F(IcePpdevTest, ThePortsOfAnotherBaseReopenTheDeviceThatServesThemAfterSend
     Do({3, 0x278, 0x22});
     Do({3, 0x278, 0x44});
     Do({3, 0x3BC, 0x33});
-    g_IcePortIo.flush();
+    g_IcePort.io.flush();
     EXPECT_EQ(kernel.calls, (Calls{"PPWDATA 11", "PPRELEASE", "close",                                   //
                                    "open /dev/parport1", "PPCLAIM", "PPRCONTROL",                        //
                                    "PPWDATA 22", "PPWDATA 44", "PPRELEASE", "close",                     //
@@ -140,7 +140,7 @@ TEST_F(IcePpdevTest, APortNoDeviceServesIsSilentAndTheDeviceInUseStaysOpen)
     EXPECT_TRUE(kernel.calls.empty());
     EXPECT_TRUE(IceDriverDeviceOpen());
     Do({3, 0x378, 0x22});
-    g_IcePortIo.flush();
+    g_IcePort.io.flush();
     EXPECT_EQ(kernel.calls, (Calls{"PPWDATA 11", "PPWDATA 22"}));
     EXPECT_TRUE(boxes.empty());
 }
@@ -149,14 +149,14 @@ TEST_F(IcePpdevTest, TheLoopbackPortAnswersThroughTheDevice)
 {
     ASSERT_EQ(IceEnsurePortAccess(), 1);
     IceSetPort(0x378);
-    g_IcePortIo.writeByte2(static_cast<uint16_t>(g_IcePortControl), 4);
+    g_IcePort.io.writeByte2(static_cast<uint16_t>(g_IcePort.control), 4);
     for (uint8_t pattern : {0x55, 0xAA}) {
-        g_IcePortIo.writeByte2(static_cast<uint16_t>(g_IcePortData), pattern);
-        EXPECT_EQ(g_IcePortIo.readByte2(static_cast<uint16_t>(g_IcePortData)), pattern);
+        g_IcePort.io.writeByte2(static_cast<uint16_t>(g_IcePort.data), pattern);
+        EXPECT_EQ(g_IcePort.io.readByte2(static_cast<uint16_t>(g_IcePort.data)), pattern);
     }
     // Turned inwards, the data lines read the idle bus.
-    g_IcePortIo.writeByte2(static_cast<uint16_t>(g_IcePortControl), 0x24);
-    EXPECT_EQ(g_IcePortIo.readByte2(static_cast<uint16_t>(g_IcePortData)), 0xFF);
+    g_IcePort.io.writeByte2(static_cast<uint16_t>(g_IcePort.control), 0x24);
+    EXPECT_EQ(g_IcePort.io.readByte2(static_cast<uint16_t>(g_IcePort.data)), 0xFF);
     EXPECT_EQ(board0.control, 0x24);
 }
 

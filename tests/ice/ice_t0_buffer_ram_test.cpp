@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/t0/ice_t0_buffer_ram.h"
+#include "ice/t0/ice_t0_state.h"
 #include "ice_t0_fixture.h"
 
 namespace {
@@ -18,13 +20,13 @@ protected:
     void SetUp() override
     {
         IceT0Test::SetUp();
-        g_IceRamBufferSize = -1;
+        g_IceT0.ramBufferSize = -1;
     }
     // The board's chips as the kind's row places them.
     void Chips(int kind, std::vector<RamChip> chips)
     {
         const IceBufferRamKind& k = k_IceBufferRamKinds[kind];
-        board.family17 = g_IceT0Family17 != 0;
+        board.family17 = g_IceRun.family17 != 0;
         board.ramBase = board.family17 ? 2 * k.base : k.base;
         board.ramSpan = k.chipBytes;
         for (RamChip& c : chips)
@@ -50,7 +52,7 @@ RamChip Chip(bool present = true, int line = -1, int half = -1, uint32_t size = 
 
 TEST_F(IceBufferRamTest, Family17WordChip)
 {
-    g_IceT0Family17 = 1;
+    g_IceRun.family17 = 1;
     struct Case {
         RamChip chip;
         int result;
@@ -70,7 +72,7 @@ TEST_F(IceBufferRamTest, Family17WordChip)
         Chips(10, {c.chip});
         boxes.clear();
         EXPECT_EQ(IceT0RamTest(10), c.result) << (c.box ? c.box : "");
-        EXPECT_EQ(g_IceRamBufferSize, c.size) << (c.box ? c.box : "");
+        EXPECT_EQ(g_IceT0.ramBufferSize, c.size) << (c.box ? c.box : "");
         ExpectBox(c.box);
     }
     // The first pattern word: 0xAA55 for chip 0, then the walk's two words.
@@ -81,7 +83,7 @@ TEST_F(IceBufferRamTest, Family17WordChip)
 
 TEST_F(IceBufferRamTest, Family17WordOfTwoByteChipsNamesTheFaultyHalf)
 {
-    g_IceT0Family17 = 1;
+    g_IceRun.family17 = 1;
     struct Case {
         RamChip chip;
         const char* box;
@@ -98,7 +100,7 @@ TEST_F(IceBufferRamTest, Family17WordOfTwoByteChipsNamesTheFaultyHalf)
     }
     Chips(2, {Chip()});
     EXPECT_EQ(IceT0RamTest(2), 1);
-    EXPECT_EQ(g_IceRamBufferSize, 0x100000);
+    EXPECT_EQ(g_IceT0.ramBufferSize, 0x100000);
 }
 
 TEST_F(IceBufferRamTest, OlderBoardCountsTheChipsUntilOneIsMissingOrFaulty)
@@ -120,7 +122,7 @@ TEST_F(IceBufferRamTest, OlderBoardCountsTheChipsUntilOneIsMissingOrFaulty)
         Chips(0, c.chips);
         boxes.clear();
         EXPECT_EQ(IceT0RamTest(0), c.result) << c.size;
-        EXPECT_EQ(g_IceRamBufferSize, c.size);
+        EXPECT_EQ(g_IceT0.ramBufferSize, c.size);
         ExpectBox(c.box);
     }
     // Chip r's pattern byte is pattern[r mod 3]; the walk's bytes are marked with op3 = byte XOR 1.
@@ -147,7 +149,7 @@ TEST_F(IceBufferRamTest, BoundsRoundTheCountAndSendTheLastBlocks)
         {0, 1, 0x10000, 0x10000, 0x10000, {23, 0x00, 0xFC, 0x00}, {24, 0x00, 0xFC, 0x00}},
     };
     for (const Case& c : cases) {
-        g_IceT0Family17 = c.f17;
+        g_IceRun.family17 = c.f17;
         g_Ice.family = c.family;
         Chips(k_IceFamilyTable[c.family].board, {Chip(), Chip()});
         board.commands.clear();
@@ -159,7 +161,7 @@ TEST_F(IceBufferRamTest, BoundsRoundTheCountAndSendTheLastBlocks)
         EXPECT_EQ(board.commands.back(), c.rom24);
     }
     // 0x10001 words round up to 0x10400: 0x20800 bytes do not fit the family-17 board's 0x20000.
-    g_IceT0Family17 = 1;
+    g_IceRun.family17 = 1;
     g_Ice.family = 17;
     Chips(10, {Chip()});
     int count = 0x10001;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ice/base/ice_run_state.h"
 #include "ice/command/ice_t0_code_ram.h"
 #include "ice_t0_fixture.h"
 
@@ -14,7 +15,7 @@ class IceT0CodeRamTest : public IceT0Test {
 protected:
     void Family17()
     {
-        g_IceT0Family17 = 1;
+        g_IceRun.family17 = 1;
         board.family17 = true;
     }
     long CountOf(int command) const
@@ -27,7 +28,7 @@ protected:
 TEST_F(IceT0CodeRamTest, WordsAreWrittenAndReadBackOnBothBoards)
 {
     for (int f17 : {0, 1}) {
-        g_IceT0Family17 = f17;
+        g_IceRun.family17 = f17;
         board.family17 = f17 != 0;
         board.commands.clear();
         EXPECT_EQ(IceT0WriteCodeWord(0x123, 0xA55A), 1) << f17;
@@ -57,7 +58,7 @@ TEST_F(IceT0CodeRamTest, ALostWriteIsTriedOnceMore)
     EXPECT_EQ(board.CodeWord(0x10), 0x0010);
     EXPECT_EQ(CountOf(6), 2);
     // An older board that lost the low byte reads the high byte right and the low byte wrong: one more try.
-    g_IceT0Family17 = 0;
+    g_IceRun.family17 = 0;
     board.family17 = false;
     board.commands.clear();
     board.writesToFail = 1;
@@ -79,7 +80,7 @@ TEST_F(IceT0CodeRamTest, TwoFailedTriesAreReported)
         {0, 4, "Update RAM fail : Adr 1F [1234] -> [0000] !!!"},
     };
     for (const Case& c : cases) {
-        g_IceT0Family17 = c.f17;
+        g_IceRun.family17 = c.f17;
         board.family17 = c.f17 != 0;
         board.writesToFail = c.lost;
         boxes.clear();

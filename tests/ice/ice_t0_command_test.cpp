@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "ice/base/ice_run_state.h"
 #include "ice/command/ice_t0_command.h"
 #include "support/ice_loopback_port.h"
 #include "ice_t0_fixture.h"
@@ -68,7 +69,7 @@ TEST_F(IceT0Test, EachPrimitiveWritesItsPortSequence)
     for (const TraceCase& c : kTraceCases) {
         SCOPED_TRACE(c.name);
         recorder.accesses.clear();
-        g_IceT0Family17 = c.family17;
+        g_IceRun.family17 = c.family17;
         c.run();
         EXPECT_EQ(Trace(), Words(c.expected));
     }

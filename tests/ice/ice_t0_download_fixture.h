@@ -7,10 +7,12 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/t0/ice_t0_download.h"
 #include "ice/t0/ice_t0_epp.h"
 #include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_state.h"
 #include "ice_t0_fixture.h"
 #include "platform/ide_settings.h"
 
@@ -21,17 +23,14 @@ protected:
         IceT0Test::SetUp();
         ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
         savedLoad_ = g_Cfg.iceLoad;
-        savedSession_ = g_IceSessionLoad;
         savedRom_ = g_ChipRecord.romSize;
         savedAttached_ = g_IceAttached;
         savedIce_ = g_Ice;
-        savedEpp_ = g_IceT0EppState;
-        savedEppFirst_ = g_IceEppFirstCheck;
-        g_IceT0EppState = -1;  // a family-17 board has no EPP path
-        g_IceSessionLoad = -1;
+        savedT0_ = g_IceT0;
+        g_IceT0.eppState = -1;  // a family-17 board has no EPP path
         g_Cfg.iceLoad = 1;
         g_ChipRecord.romSize = 0x1000;
-        g_IceT0Family17 = 1;
+        g_IceRun.family17 = 1;
         board.family17 = true;
         for (uint32_t i = 0; i < 0x1000; ++i)
             g_CodeWords[i] = static_cast<uint16_t>(i * 0x0101 ^ 0x5A0F);
@@ -39,20 +38,18 @@ protected:
     void TearDown() override
     {
         g_Cfg.iceLoad = savedLoad_;
-        g_IceSessionLoad = savedSession_;
         g_ChipRecord.romSize = savedRom_;
         g_IceAttached = savedAttached_;
         g_Ice = savedIce_;
-        g_IceT0EppState = savedEpp_;
-        g_IceEppFirstCheck = savedEppFirst_;
+        g_IceT0 = savedT0_;
         IceT0Test::TearDown();
     }
     // The block writer's EPP path usable (a kind wired for it, the path tested already in this run), or not.
     static void UseEpp(bool epp)
     {
-        g_IceEvKindFlags = epp ? 0x100 : 0;
-        g_IceT0EppState = epp ? 1 : -1;
-        g_IceEppFirstCheck = 0;
+        g_IceEv.kindFlags = epp ? 0x100 : 0;
+        g_IceT0.eppState = epp ? 1 : -1;
+        g_IceT0.eppFirstCheck = 0;
     }
     // The first word that differs between the board and the image, or -1.
     int FirstDifference(int count)
@@ -65,10 +62,8 @@ protected:
 
 private:
     int savedLoad_ = 0;
-    int savedSession_ = 0;
     uint32_t savedRom_ = 0;
     int savedAttached_ = 0;
     IceState savedIce_;
-    int savedEpp_ = 0;
-    int savedEppFirst_ = 1;
+    IceT0State savedT0_;
 };

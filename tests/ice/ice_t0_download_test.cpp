@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/t0/ice_t0_buffer_ram.h"
 #include "ice_t0_download_fixture.h"
@@ -129,7 +130,7 @@ class IceWholeDownloadTest : public IceDownloadTest {
 protected:
     void Board(int f17)
     {
-        g_IceT0Family17 = f17;
+        g_IceRun.family17 = f17;
         board.family17 = f17 != 0;
         savedFamily_ = g_Ice.family;
         g_Ice.family = f17 ? 17 : 1;

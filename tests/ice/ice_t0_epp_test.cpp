@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ice/t0/ice_t0_state.h"
 #include "ice_t0_download_fixture.h"
 
 namespace {
@@ -60,11 +61,11 @@ TEST_F(IceEppTest, EppWritesReachTheDataRegisterThroughTheirSlots)
 
 TEST_F(IceEppTest, TheFirstPreparationTestsThePathOnceThenOpensModeOneAtTheStart)
 {
-    g_IceT0EppState = 0;
-    g_IceEppFirstCheck = 1;
+    g_IceT0.eppState = 0;
+    g_IceT0.eppFirstCheck = 1;
     ASSERT_EQ(IceT0PrepareEppWrite(0x40), 1);
-    EXPECT_EQ(g_IceT0EppState, 1);
-    EXPECT_EQ(g_IceEppFirstCheck, 0);
+    EXPECT_EQ(g_IceT0.eppState, 1);
+    EXPECT_EQ(g_IceT0.eppFirstCheck, 0);
     // The buffer RAM was cleared by a block write, then took the pattern through EPP.
     EXPECT_EQ(CountOf({4, 4, 4, 4}), 1);
     EXPECT_EQ(Written(6), (std::vector<uint32_t>{0xA55A55AA, 0x00005AA5}));
@@ -99,14 +100,14 @@ TEST_F(IceEppTest, AWriteTestThatFailsThreeTimesGivesThePathUpForTheRun)
         {6, 0, "Use EPP mode will run faster, please modify your BIOS !!!"},
     };
     for (const Case& c : cases) {
-        g_IceT0EppState = 0;
-        g_IceEppFirstCheck = 1;
+        g_IceT0.eppState = 0;
+        g_IceT0.eppFirstCheck = 1;
         boxes.clear();
         board.commands.clear();
         std::fill(board.buffer.begin(), board.buffer.end(), 0);
         board.loseTimes = {{2, c.losses}};
         EXPECT_EQ(IceT0PrepareEppWrite(0), c.result) << c.losses;
-        EXPECT_EQ(g_IceT0EppState, c.result ? 1 : -1);
+        EXPECT_EQ(g_IceT0.eppState, c.result ? 1 : -1);
         EXPECT_EQ(CountOf({4, 4, 4, 4}), c.losses / 2 + c.result) << "one clearing per attempt";
         if (c.box) {
             EXPECT_EQ(boxes, (std::vector<ShownBox>{{c.box, kMbIconInformation}}));
@@ -122,20 +123,20 @@ TEST_F(IceEppTest, AWriteTestThatFailsThreeTimesGivesThePathUpForTheRun)
 
     // A kind without EPP wiring, or a port without EPP, never opens it; no message.
     boxes.clear();
-    g_IceEvKindFlags = 0;
-    g_IceT0EppState = 0;
+    g_IceEv.kindFlags = 0;
+    g_IceT0.eppState = 0;
     EXPECT_EQ(IceT0PrepareEppWrite(0), 0);
-    g_IceEvKindFlags = 0x400;
+    g_IceEv.kindFlags = 0x400;
     board.eppWorks = false;
     EXPECT_EQ(IceT0PrepareEppWrite(0), 0);
-    EXPECT_EQ(g_IceT0EppState, -1);
+    EXPECT_EQ(g_IceT0.eppState, -1);
     EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(IceEppTest, TheBlockWriterFallsBackToCommandCyclesWhenEppIsGivenUp)
 {
-    g_IceT0EppState = 0;
-    g_IceEppFirstCheck = 1;
+    g_IceT0.eppState = 0;
+    g_IceT0.eppFirstCheck = 1;
     board.loseTimes = {{2, 6}};
     ASSERT_EQ(IceT0WriteImageWords(g_CodeWords, 0, 0x100), 1);
     EXPECT_EQ(FirstDifferenceFrom(0, 0x100), -1);

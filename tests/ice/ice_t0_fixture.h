@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ice/board/ice_ev_identify.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/port/ice_port_io.h"
 #include "ice/base/ice_report.h"
@@ -72,14 +74,14 @@ protected:
     void SetUp() override
     {
         savedType_ = g_Ice.Type();
-        savedPort_ = g_IcePort;
-        savedFamily17_ = g_IceT0Family17;
+        savedPort_ = g_IcePort.base;
+        savedRun_ = g_IceRun;
         savedFamily_ = g_Ice.family;
-        savedFlags_ = g_IceEvKindFlags;
+        savedEv_ = g_IceEv;
         g_IceLinkFault = IceLinkFaultState{};
         IceUseKind(kIcePrinterPort0);
         IceSetPort(0x378);
-        g_IceT0Family17 = 0;
+        g_IceRun = IceRunState{};
         g_StopRequest = 0;
         g_TestHost = IceTestHost();
         savedHost_ = IceSetHost(&g_TestHost);
@@ -96,9 +98,9 @@ protected:
         IceUseKind(savedType_);
         IceSetPort(savedPort_);
         IceSetHost(savedHost_);
-        g_IceT0Family17 = savedFamily17_;
+        g_IceRun = savedRun_;
         g_Ice.family = savedFamily_;
-        g_IceEvKindFlags = savedFlags_;
+        g_IceEv = savedEv_;
         g_StopRequest = 0;
     }
 
@@ -119,9 +121,9 @@ protected:
 private:
     int savedType_ = 0;
     int savedPort_ = 0;
-    int savedFamily17_ = 0;
+    IceRunState savedRun_;
     int savedFamily_ = 0;
-    int savedFlags_ = 0;
+    IceEvBoardState savedEv_;
     IceHost* savedHost_ = nullptr;
     MessageBoxHandler savedBox_;
 };

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "ice/board/ice_t0_run_host.h"
+#include "ice/breaks/ice_stop_cause.h"
+#include "ice/base/ice_run_state.h"
 #include "ice_t0_run_fixture.h"
 #include "platform/ide_settings.h"
 
@@ -129,7 +132,7 @@ TEST_F(IceT0FreeRunTest, StopCauseTakesThePcFromTheTraceEntryBeforeTheWritePosit
     board.trace[0] = 0x0456;
     board.trace[0x3FF] = 0x1234;
     board.pc = 0x0345;
-    g_IceControlFlags = 1;
+    g_IceRun.controlFlags = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "position 0x" << std::hex << c.position);
         board.commands.clear();
@@ -144,7 +147,7 @@ TEST_F(IceT0FreeRunTest, StopCauseTakesThePcFromTheTraceEntryBeforeTheWritePosit
         EXPECT_EQ(board.stopReasons, 0);
     }
     // A reason the control flags do not enable is no stop.
-    g_IceControlFlags = 2;
+    g_IceRun.controlFlags = 2;
     board.stopReasons = 1;
     g_TestHost.pc = 0x77;
     EXPECT_EQ(IceT0ReadStopCause(0), 0);
@@ -184,7 +187,7 @@ TEST_F(IceT0FreeRunTest, MovcOfASoftwareBreakpointWarnsOnceThenResumesWithOneSte
     IceT0GoCommand(0);
     EXPECT_EQ(boxes, std::vector<ShownBox>{warning});
     EXPECT_EQ(board.stepped, 1);
-    EXPECT_EQ(g_IceSwBreakResume, 0);
+    EXPECT_EQ(g_IceBreakPolicy.swBreakResume, 0);
 }
 
 }  // namespace
@@ -208,14 +211,14 @@ TEST_F(IceT0FreeRunTest, ControlFlagsReachTheBoardsControlRegister)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         board.commands.clear();
-        g_IceControlFlags = c.flags;
+        g_IceRun.controlFlags = c.flags;
         if (c.swBreakMode < 0) {
             IceT0DisableWatchdogStop();
         } else {
             g_Cfg.swBreakMode = c.swBreakMode;
             IceT0ApplySwBreakMode();
         }
-        EXPECT_EQ(g_IceControlFlags, c.sent);
+        EXPECT_EQ(g_IceRun.controlFlags, c.sent);
         EXPECT_EQ(board.commands, (std::vector<Command>{{22, 0, 0x10, c.sent}}));
         EXPECT_EQ(board.controlFlags, c.sent);
     }

@@ -2,6 +2,7 @@
 // kernel driver's batched encoding.
 #include <string>
 
+#include "ice/board/ice_ev_identify.h"
 #include "ice/port/ice_driver_port.h"
 #include "ice/t0/ice_t0_identify.h"
 #include "ice/board/ice_t0_spool.h"
@@ -37,11 +38,11 @@ TEST_F(IceT0Test, IdentificationSetsFamilyAndFlagsForEachKnownBoard)
         SCOPED_TRACE(testing::Message() << std::hex << c.id);
         board.idWord = c.id;
         g_Ice.family = -1;
-        g_IceEvKindFlags = -1;
+        g_IceEv.kindFlags = -1;
         recorder.accesses.clear();
         ASSERT_EQ(IceT0IdentifyBoard(1), 1);
         EXPECT_EQ(g_Ice.family, c.family);
-        EXPECT_EQ(g_IceEvKindFlags, c.flags);
+        EXPECT_EQ(g_IceEv.kindFlags, c.flags);
         // The id nibbles are read at code 7, then the cycle is closed.
         const std::vector<std::string> trace = Trace();
         const std::vector<std::string> tail(trace.end() - 11, trace.end());
@@ -102,9 +103,9 @@ TEST_F(IceT0Test, OpenPortSetsTheRegistersOfTheBase)
     IceEvBoardModel other(0x278);
     recorder.model = &other;
     EXPECT_EQ(IceT0OpenPort(0x278), 1);
-    EXPECT_EQ(g_IcePortData, 0x278);
-    EXPECT_EQ(g_IcePortStatus, 0x279);
-    EXPECT_EQ(g_IcePortControl, 0x27A);
+    EXPECT_EQ(g_IcePort.data, 0x278);
+    EXPECT_EQ(g_IcePort.status, 0x279);
+    EXPECT_EQ(g_IcePort.control, 0x27A);
     EXPECT_EQ(IceT0OpenPort(0x3BC), 0);  // nothing answers there
     recorder.model = &board;
 }
@@ -162,11 +163,11 @@ TEST_F(IceT0Test, ASpoolListTooLongForTheListIsRefused)
 // kernel's parallel-port device, so every access reaches it through the command buffer.
 TEST(IceT0DriverTest, IdentificationThroughTheDriverEncoding)
 {
-    const IcePortIoTable savedTable = g_IcePortIo;
-    const int savedDirect = g_IceDirectPortIo;
+    const IcePortIoTable savedTable = g_IcePort.io;
+    const int savedDirect = g_IcePort.directIo;
     const int savedType = g_Ice.Type();
     const int savedFamily = g_Ice.family;
-    g_IceDirectPortIo = 0;
+    g_IcePort.directIo = 0;
     IceUseKind(kIcePrinterPort0);
     IceSetPort(0x378);
     for (const IdCase& c : kIdCases) {
@@ -180,10 +181,10 @@ TEST(IceT0DriverTest, IdentificationThroughTheDriverEncoding)
         EXPECT_EQ(g_Ice.family, c.family);
         board.ram[0x40] = 0x5A;
         EXPECT_EQ(IceT0ReadRamBySpool(0x40), 0x5A);
-        g_IcePortIo.close();
-        g_IcePortIo = savedTable;
+        g_IcePort.io.close();
+        g_IcePort.io = savedTable;
     }
-    g_IceDirectPortIo = savedDirect;
+    g_IcePort.directIo = savedDirect;
     IceUseKind(savedType);
     g_Ice.family = savedFamily;
 }

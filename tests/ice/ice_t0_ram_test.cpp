@@ -6,6 +6,7 @@
 
 #include "chip/program_image.h"
 #include "chip/register_model.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/board/ice_t0_ram.h"
 #include "ice_t0_fixture.h"
@@ -18,18 +19,18 @@ protected:
     {
         IceT0Test::SetUp();
         ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
-        savedContext_ = g_IceT0Context;
-        savedOld_ = g_IceOldBoardBuild;
+        savedContext_ = g_IceT0Board.context;
+        savedOld_ = g_IceEv.oldBoardBuild;
         savedBankMask_ = g_ChipRegisterModel.ramBankMask;
-        g_IceT0Context = {};
-        g_IceOldBoardBuild = 0;
+        g_IceT0Board.context = {};
+        g_IceEv.oldBoardBuild = 0;
         g_ChipRegisterModel.ramBankMask = 0x0F;
         g_TestHost.pc = 0;
     }
     void TearDown() override
     {
-        g_IceT0Context = savedContext_;
-        g_IceOldBoardBuild = savedOld_;
+        g_IceT0Board.context = savedContext_;
+        g_IceEv.oldBoardBuild = savedOld_;
         g_ChipRegisterModel.ramBankMask = savedBankMask_;
         IceT0Test::TearDown();
     }
@@ -69,8 +70,8 @@ TEST_F(IceT0RamTest, ReadsSpoolTheLoadAndSelectABankOnlyWhenItChanges)
 
 TEST_F(IceT0RamTest, PflagRbankAndThePcRegistersAreServedWithoutThePort)
 {
-    g_IceT0Context.pflag = 0x21;
-    g_IceT0Context.rbank = 0x03;
+    g_IceT0Board.context.pflag = 0x21;
+    g_IceT0Board.context.rbank = 0x03;
     g_TestHost.pc = 0x1234;
     EXPECT_EQ(IceT0ReadRamByte(0x86), 0x21);
     EXPECT_EQ(IceT0ReadRamByte(0x87), 0x03);
@@ -103,7 +104,7 @@ TEST_F(IceT0RamTest, WritesSpoolTheirSequences)
         {0, 0x48, 0xAF, {0x2DAF, 0x2F48}},
     };
     for (const Case& c : cases) {
-        g_IceOldBoardBuild = c.oldBoard;
+        g_IceEv.oldBoardBuild = c.oldBoard;
         board.spooled.clear();
         EXPECT_EQ(IceT0WriteRamByte(c.address, c.value), 1);
         EXPECT_EQ(board.spooled, c.spooled) << c.address;
@@ -115,8 +116,8 @@ TEST_F(IceT0RamTest, RbankWriteKeepsTheBankTheChipAccepted)
 {
     ASSERT_EQ(IceT0WriteRamByte(0x87, 0x13), 1);
     EXPECT_EQ(board.spooled, (Words{0x3713, 0x2E87, 0x2FCE}));
-    EXPECT_EQ(g_IceT0Context.rbank, 0x03);
-    EXPECT_EQ(g_IceT0Context.bankOffset, 0x300);
+    EXPECT_EQ(g_IceT0Board.context.rbank, 0x03);
+    EXPECT_EQ(g_IceT0Board.context.bankOffset, 0x300);
     recorder.accesses.clear();
     EXPECT_EQ(IceT0ReadRamByte(0x87), 0x03);
     EXPECT_TRUE(recorder.accesses.empty());
@@ -124,7 +125,7 @@ TEST_F(IceT0RamTest, RbankWriteKeepsTheBankTheChipAccepted)
     board.spooled.clear();
     ASSERT_EQ(IceT0WriteRamByte(0x86, 0x40), 1);
     EXPECT_EQ(board.spooled, (Words{0x3640, 0x2E86, 0x2FCE}));
-    EXPECT_EQ(g_IceT0Context.pflag, 0x40);
+    EXPECT_EQ(g_IceT0Board.context.pflag, 0x40);
 }
 
 TEST_F(IceT0RamTest, AFailedSpoolIsReportedAndLeavesTheImageCell)
@@ -150,7 +151,7 @@ TEST_F(IceT0RamTest, AFailedSpoolIsReportedAndLeavesTheImageCell)
 
 TEST_F(IceT0RamTest, Family17UsesTheBoardRegisters)
 {
-    g_IceT0Family17 = 1;
+    g_IceRun.family17 = 1;
     board.boardWords[0x45] = 0x5A;
     board.boardWords[0x87] = 0x02;
     g_TestHost.pc = 0x0456;
@@ -161,8 +162,8 @@ TEST_F(IceT0RamTest, Family17UsesTheBoardRegisters)
     EXPECT_EQ(board.boardBytes[0x46], 0x11);
     EXPECT_EQ(IceT0WriteRamByte(0x87, 0x0A), 1);
     EXPECT_EQ(board.boardBytes[0x87], 0x0A);
-    EXPECT_EQ(g_IceT0Context.rbank, 0x02);
-    EXPECT_EQ(g_IceT0Context.bankOffset, 0x200);
+    EXPECT_EQ(g_IceT0Board.context.rbank, 0x02);
+    EXPECT_EQ(g_IceT0Board.context.bankOffset, 0x200);
     EXPECT_TRUE(board.spooled.empty());
 }
 

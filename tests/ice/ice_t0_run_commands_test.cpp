@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "ice/base/ice_run_state.h"
 #include "ice/breaks/ice_break_slots.h"
 #include "ice_t0_run_fixture.h"
 
@@ -17,10 +18,10 @@ class IceT0RunCommandsTest : public IceT0RunTest {
 protected:
     void Family17()
     {
-        g_IceT0Family17 = 1;
+        g_IceRun.family17 = 1;
         board.family17 = true;
         board.stopLines = 0;
-        g_IceT0CachedPc = -1;  // the board's PC is not the one the link gave it last
+        g_IceT0Board.cachedPc = -1;  // the board's PC is not the one the link gave it last
     }
     // line 1: 0x10 CALL 0x40; line 2: 0x11; line 3: 0x12 a jump to itself. The subroutine: 0x40 (line 10), 0x41 a
     // return (line 11). The PC at the call, the stack empty.
@@ -219,8 +220,8 @@ TEST_F(IceT0RunCommandsTest, RunToCursorOnALineWithAnEnabledBreakpointIsGo)
         fresh.UseVirtualPacedSleep();
         IceRecordingPortIo recording(&fresh);
         g_TestHost.pc = 0x100;
-        g_IceT0CachedPc = -1;
-        g_IceT0Context = {};
+        g_IceT0Board.cachedPc = -1;
+        g_IceT0Board.context = {};
         command(0);
         EXPECT_EQ(g_TestHost.pc, 0x103);
         return PortTrace(recording.accesses);
@@ -246,11 +247,11 @@ TEST_F(IceT0RunCommandsTest, RunToCursorRunsToTheLinesTemporaryBreakpointAndTake
     EXPECT_EQ(board.started, 0);
     boxes.clear();
     // A scan that finds one address: the break word there for the run, the image's word again afterwards.
-    g_IceCursorLineScan = [](int file, int line, int) {
+    g_IceRun.cursorLineScan = [](int file, int line, int) {
         EXPECT_EQ(file, 0);
         EXPECT_EQ(line, 3);
-        g_IceRunTarget = 0x103;
-        g_IceRunTargetEnd = -1;
+        g_IceRun.runTarget = 0x103;
+        g_IceRun.runTargetEnd = -1;
         return 1;
     };
     EXPECT_EQ(IceT0RunToCursor(0), 1);

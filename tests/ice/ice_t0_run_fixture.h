@@ -3,11 +3,9 @@
 // link's host the tests' recording one.
 #pragma once
 
-#include <algorithm>
-#include <iterator>
-
 #include "chip/program_image.h"
 #include "chip/register_model.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/board/ice_t0_ram.h"
 #include "ice/t0/ice_t0_run.h"
@@ -22,49 +20,32 @@ protected:
     {
         IceT0Test::SetUp();
         ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
-        const int saved[] = {g_IceRunTarget, g_IceRunTargetEnd, g_IceControlFlags, g_IceRegBreakSupported,
-                             g_IceWindowStep, g_IceRangeCapableEv, g_IceSwBreakWarnOnce, g_IceT0CachedPc,
-                             g_IceEvCore, g_IceOldBoardBuild};
-        std::copy(std::begin(saved), std::end(saved), saved_);
-        savedContext_ = g_IceT0Context;
+        savedPolicy_ = g_IceBreakPolicy;
+        savedBoard_ = g_IceT0Board;
         savedRomMask_ = g_ChipRegisterModel.romAddrHighMask;
         savedBankMask_ = g_ChipRegisterModel.ramBankMask;
-        savedScan_ = g_IceCursorLineScan;
         ImgClearImage(0);
         for (uint32_t a = 0; a < kCodeAddressCount; ++a)
             g_CodeWords[a] = 0;
-        g_IceRunTarget = g_IceRunTargetEnd = -1;
-        g_IceControlFlags = g_IceRegBreakSupported = g_IceWindowStep = g_IceRangeCapableEv = 0;
-        g_IceSwBreakWarnOnce = 1;
-        g_IceT0CachedPc = -1;
-        g_IceEvCore = 5;
-        g_IceOldBoardBuild = 0;
-        g_IceT0Context = {};
+        // The base fixture made the run state fresh; the MOVC pattern warning is due as after a set-up.
+        g_IceRun.swBreakWarnOnce = 1;
+        g_IceBreakPolicy = IceBreakPolicy{};
+        g_IceEv.core = 5;
+        g_IceEv.oldBoardBuild = 0;
+        g_IceT0Board = IceT0Board{};
         g_ChipRegisterModel.romAddrHighMask = 0x3F;
         g_ChipRegisterModel.ramBankMask = 0x0F;
-        g_IceCursorLineScan = nullptr;
-        g_IceSwBreakResume = 0;
         FreshHost();
         Prepare(board);
         board.UseVirtualPacedSleep();
     }
     void TearDown() override
     {
-        g_IceRunTarget = saved_[0];
-        g_IceRunTargetEnd = saved_[1];
-        g_IceControlFlags = saved_[2];
-        g_IceRegBreakSupported = saved_[3];
-        g_IceWindowStep = saved_[4];
-        g_IceRangeCapableEv = saved_[5];
-        g_IceSwBreakWarnOnce = saved_[6];
-        g_IceT0CachedPc = saved_[7];
-        g_IceEvCore = saved_[8];
-        g_IceOldBoardBuild = saved_[9];
-        g_IceT0Context = savedContext_;
+        g_IceBreakPolicy = savedPolicy_;
+        g_IceT0Board = savedBoard_;
         g_ChipRegisterModel.romAddrHighMask = savedRomMask_;
         g_ChipRegisterModel.ramBankMask = savedBankMask_;
-        g_IceCursorLineScan = savedScan_;
-        g_IceSwBreakResume = 0;
+        g_IceBreakPolicy.swBreakResume = 0;
         IceSetPassCounter(0, 0);
         board.RestorePacedSleep();
         ImgClearImage(0);
@@ -102,9 +83,8 @@ protected:
     }
 
 private:
-    int saved_[10] = {};
-    IceT0Context savedContext_;
+    IceBreakPolicy savedPolicy_;
+    IceT0Board savedBoard_;
     uint32_t savedRomMask_ = 0;
     uint32_t savedBankMask_ = 0;
-    int (*savedScan_)(int, int, int) = nullptr;
 };

@@ -8,10 +8,12 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/board/ice_ev_rom_writes.h"
 #include "ice/t0/ice_t0_identify.h"
 #include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_state.h"
 #include "ice_board_fixture.h"
 #include "platform/ide_settings.h"
 #include "platform/run_state.h"
@@ -35,14 +37,11 @@ protected:
         g_Cfg.swBreakMode = 1;
         g_Cfg.iceLoad = 0;
         ChipAttributes::LcdBits = 4;
-        g_IceBitFilePath.clear();
-        g_IceBitFileMissing.clear();
-        // No configuration file that skips the FPGA (a connect finds out; the loads here come without one).
-        g_IceCvsaIniPresent = 0;
-        g_IceT0EppState = 0;
-        g_IceLsUsbConfirmed = 0;
+        // No FPGA file loaded yet and no configuration file that skips the FPGA (a connect finds out; the loads here
+        // come without one).
+        savedT0_ = g_IceT0;
+        g_IceT0 = IceT0State{};
         g_Ice.link.quickReset = 0;
-        g_IceSessionLoad = -1;
         g_IceAttached = 0;
         g_CurrentChip.name = "QL3P7501";
         g_ChipLastingAttributes.bitFilePath = AppProgramFilePath("BIT_FILE", "Q3KE", ".BIT");
@@ -59,10 +58,7 @@ protected:
         g_CurrentChip.name = savedChip_;
         g_ChipLastingAttributes.bitFilePath = savedBit_;
         g_IceAttached = 0;
-        g_IceT0EppState = 0;
-        g_IceBitFilePath.clear();
-        g_IceBitFileMissing.clear();
-        g_IceSessionLoad = -1;
+        g_IceT0 = savedT0_;
         IceProbeTest::TearDown();
     }
     bool Sent(const Command& c) const
@@ -76,7 +72,7 @@ protected:
         board.idWord = 0x8822;
         board.strap = strap;
         board.stopLines = 0;
-        g_IceHwPattern = strap;
+        g_IceProbe.hwPattern = strap;
         g_Ice.link.quickReset = 1;
     }
     // The boxes shown and the last commands, for a failure's report.
@@ -95,6 +91,7 @@ private:
     std::vector<int> saved_;
     std::string savedChip_;
     std::string savedBit_;
+    IceT0State savedT0_;
 };
 
 TEST_F(IceSetupTest, PowerAndClockBytesBySelection)
@@ -203,14 +200,14 @@ TEST_F(IceSetupTest, StrapListsChooseTheBitFolder)
     for (const Case& c : {Case{0x10204000, "BIT_FILE/955"}, Case{0x40102000, "BIT_FILE/055_Plus"},
                           Case{0x20104000, "BIT_FILE/055_Plus"}, Case{0x04200800, "BIT_FILE/055_Plus7"},
                           Case{0x40201000, "BIT_FILE"}}) {
-        g_IceHwPattern = c.strap;
+        g_IceProbe.hwPattern = c.strap;
         EXPECT_STREQ(IceEvBitFolder(), c.folder);
     }
     const uint32_t list[] = {0x10402000, 0x04082000, 0};
-    g_IceHwPattern = 0x04082000;
+    g_IceProbe.hwPattern = 0x04082000;
     EXPECT_EQ(IceBoardStrapInList(list), 1);
     EXPECT_EQ(IceBoardStrapInList(nullptr), 0);
-    g_IceHwPattern = 0;
+    g_IceProbe.hwPattern = 0;
     EXPECT_EQ(IceBoardStrapInList(list), 0);  // the end mark is no entry
 }
 
@@ -235,15 +232,15 @@ TEST_F(IceSetupTest, OlderFamiliesFromAnUnconfiguredBoardToAttached)
         PutBitFile(c.file, "head\xFF\x81\x42");
         board.expectedStream = Bytes("\xFF\x81\x42");
         g_IceAttached = 0;
-        g_IceT0EppState = 0;
+        g_IceT0.eppState = 0;
         g_CurrentChip.name.clear();  // no chip: the E.V. board's generation is enough
         ASSERT_EQ(IceT0Connect(), 1) << Shown();
         EXPECT_EQ(g_IceAttached.load(), 1);
         EXPECT_EQ(g_Ice.family, c.family);
         EXPECT_TRUE(board.configured);
-        EXPECT_EQ(g_IceT0Family17, 0);
-        EXPECT_EQ(g_IceControlFlags & 4, 4);  // detect mode
-        EXPECT_EQ(g_IceRegBreakSupported, 4);
+        EXPECT_EQ(g_IceRun.family17, 0);
+        EXPECT_EQ(g_IceRun.controlFlags & 4, 4);  // detect mode
+        EXPECT_EQ(g_IceRun.regBreakSupported, 4);
         EXPECT_EQ(g_TestHost.pc, 0x003F);
         EXPECT_TRUE(Sent({26, 0x80, 0xF4, 0x40}));
         EXPECT_TRUE(Sent({22, 0, 1, 2}));
@@ -253,7 +250,7 @@ TEST_F(IceSetupTest, OlderFamiliesFromAnUnconfiguredBoardToAttached)
         EXPECT_EQ(board.commands[board.commands.size() - 2].command, 22);
         EXPECT_EQ(board.commands[board.commands.size() - 2].op2, 0x10);
         EXPECT_EQ(board.commands.back(), (Command{17, 0, 0, 0}));
-        EXPECT_EQ(g_IceT0EppState, c.wiring & 0x100 ? 1 : 0);
+        EXPECT_EQ(g_IceT0.eppState, c.wiring & 0x100 ? 1 : 0);
         EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);
         boxes.clear();
     }
@@ -270,15 +267,15 @@ TEST_F(IceSetupTest, Family17LoadsTheEvFpgaFromTheStrapFolder)
     board.boardWords[0x8000] = 0x77;
     ASSERT_EQ(IceT0Connect(), 1) << Shown();
     EXPECT_EQ(g_IceAttached.load(), 1);
-    EXPECT_EQ(g_IceT0Family17, 1);
-    EXPECT_EQ(g_IceT0EppState, -1);
+    EXPECT_EQ(g_IceRun.family17, 1);
+    EXPECT_EQ(g_IceT0.eppState, -1);
     EXPECT_EQ(board.evBytes, board.evExpected);
-    EXPECT_EQ(g_IceBitFilePath, g_ProgramFolder + "BIT_FILE/055_Plus7/Q3KE.BIT");
-    EXPECT_EQ(g_ChipLastingAttributes.bitFilePath, g_IceBitFilePath);
+    EXPECT_EQ(g_IceT0.bitFilePath, g_ProgramFolder + "BIT_FILE/055_Plus7/Q3KE.BIT");
+    EXPECT_EQ(g_ChipLastingAttributes.bitFilePath, g_IceT0.bitFilePath);
     EXPECT_TRUE(Sent({22, 0, 0x20, 2}));
     EXPECT_TRUE(Sent({22, 0, 0x20, 0}));
     // The session downloads everything; the user's setting stays.
-    EXPECT_EQ(g_IceSessionLoad, 2);
+    EXPECT_EQ(g_IceRun.sessionLoad, 2);
     EXPECT_EQ(g_Cfg.iceLoad, 0);
     EXPECT_EQ(board.commands.back(), (Command{17, 0, 0, 0}));
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);
@@ -292,10 +289,10 @@ TEST_F(IceSetupTest, Family17LoadsTheEvFpgaFromTheStrapFolder)
 TEST_F(IceSetupTest, CvsaFileSkipsTheEvFpga)
 {
     ConfiguredFamily17(0x04200800);
-    g_IceHwPattern = 0;  // the board answers at once although no strap word was read
+    g_IceProbe.hwPattern = 0;  // the board answers at once although no strap word was read
     PutFile("ql3_cvsa_ice.INI", "");
     ASSERT_EQ(IceT0Connect(), 1) << Shown();
-    EXPECT_EQ(g_IceCvsaIniPresent, 1);
+    EXPECT_EQ(g_IceT0.cvsaIniPresent, 1);
     EXPECT_EQ(g_IceAttached.load(), 1);
     EXPECT_FALSE(Sent({22, 0, 0x20, 2}));
     EXPECT_TRUE(boxes.empty());
@@ -363,7 +360,7 @@ TEST_F(IceSetupTest, LsUsbChipAsksForTheEmulatorType)
     answer = kIdYes;
     boxes.clear();
     EXPECT_EQ(IceT0Connect(), 1);
-    EXPECT_EQ(g_IceLsUsbConfirmed, 1);
+    EXPECT_EQ(g_IceT0.lsUsbConfirmed, 1);
     EXPECT_EQ(boxes.size(), 1u);
 }
 
@@ -374,7 +371,7 @@ TEST_F(IceSetupTest, MissingBitFileIsTriedAgainOnceItExists)
     g_ChipLastingAttributes.bitFilePath = AppProgramFilePath("BIT_FILE", "GONE", ".BIT");
     EXPECT_EQ(IceT0LoadEvFpga(), 0);
     EXPECT_EQ(boxes, (std::vector<ShownBox>{{"Can't find " + g_ChipLastingAttributes.bitFilePath, kMbIconQuestion}}));
-    EXPECT_TRUE(g_IceBitFilePath.empty());
+    EXPECT_TRUE(g_IceT0.bitFilePath.empty());
 
     // While it is still missing: no new attempt and no new message.
     boxes.clear();
@@ -392,7 +389,7 @@ TEST_F(IceSetupTest, OpenPortFallsBackToStrapsAndJtag)
 {
     board.configured = false;
     EXPECT_EQ(IceT0OpenPort(0x378), 1);
-    EXPECT_EQ(g_IceHwPattern, 0x04200800u);
+    EXPECT_EQ(g_IceProbe.hwPattern, 0x04200800u);
     board.idcode = 0x12345678;
     EXPECT_EQ(IceT0OpenPort(0x378), 0);
 }
@@ -405,7 +402,7 @@ TEST_F(IceSetupTest, ConnectedChipDecidesWhetherAStopAppliesTheTargetsRomWrites)
     const int32_t savedIsp = ChipAttributes::ENABLE_ISP;
     const int32_t savedIspYz = ChipAttributes::ENABLE_ISP_YZ;
     const uint32_t savedRom = g_ChipRecord.romSize;
-    const IceEvChipTraits savedTraits = g_IceEvChip;
+    const IceEvChipTraits savedTraits = g_IceEv.chip;
     g_CurrentChip.name = "QL3K7001";
     g_ChipRecord.romSize = 0x1000;
     PutFile("ql3_cvsa_ice.INI", "");
@@ -447,7 +444,7 @@ TEST_F(IceSetupTest, ConnectedChipDecidesWhetherAStopAppliesTheTargetsRomWrites)
         {1, 1, 0x3C00, 1, 1, {0x10, 0}},
         {0, 0, 0xFFFF, 0, 0, {0}},
     };
-    g_IceEvChip = {};
+    g_IceEv.chip = {};
     ConfiguredFamily17(0x04200800);
     board.family17 = true;
     for (const Case& c : cases) {
@@ -462,7 +459,7 @@ TEST_F(IceSetupTest, ConnectedChipDecidesWhetherAStopAppliesTheTargetsRomWrites)
                                 [](const Command& w) { return w.command == 6; }),
                   c.emulatorWrites);
         EXPECT_EQ(board.CodeWord(0x10), 0x3C00);
-        EXPECT_EQ(g_IceRomWriteStop, c.romWriteStop);
+        EXPECT_EQ(g_IceEv.romWriteStop, c.romWriteStop);
         EXPECT_EQ(byteWrites(), c.byteWrites);
         EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);
     }
@@ -470,6 +467,6 @@ TEST_F(IceSetupTest, ConnectedChipDecidesWhetherAStopAppliesTheTargetsRomWrites)
     ChipAttributes::ENABLE_ISP = savedIsp;
     ChipAttributes::ENABLE_ISP_YZ = savedIspYz;
     g_ChipRecord.romSize = savedRom;
-    g_IceEvChip = savedTraits;
-    g_IceRomWriteStop = 0;
+    g_IceEv.chip = savedTraits;
+    g_IceEv.romWriteStop = 0;
 }

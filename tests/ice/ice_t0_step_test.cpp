@@ -7,6 +7,7 @@
 
 #include "chip/program_image.h"
 #include "chip/register_model.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/base/ice_kind.h"
 #include "ice/base/ice_report.h"
 #include "ice/board/ice_ev_identify.h"
@@ -32,17 +33,17 @@ protected:
     {
         IceT0Test::SetUp();
         ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
-        savedContext_ = g_IceT0Context;
-        savedCachedPc_ = g_IceT0CachedPc;
+        savedContext_ = g_IceT0Board.context;
+        savedCachedPc_ = g_IceT0Board.cachedPc;
         savedSleep_ = g_IcePacedClock.sleepMs;
         savedBankMask_ = g_ChipRegisterModel.ramBankMask;
         g_IcePacedClock.sleepMs = [](int) {};
         g_ChipRegisterModel.ramBankMask = 0x0F;
         savedRomMask_ = g_ChipRegisterModel.romAddrHighMask;
         g_ChipRegisterModel.romAddrHighMask = 0x3F;  // a 16K-word ROM
-        g_IceT0Context = {};
-        g_IceT0CachedPc = -1;
-        g_IceRunTarget = -1;
+        g_IceT0Board.context = {};
+        g_IceT0Board.cachedPc = -1;
+        g_IceRun.runTarget = -1;
         g_TestHost.pc = 0;
         g_TestHost.a = 0;
         g_TestHost.pcs.clear();
@@ -51,12 +52,12 @@ protected:
     }
     void TearDown() override
     {
-        g_IceT0Context = savedContext_;
-        g_IceT0CachedPc = savedCachedPc_;
+        g_IceT0Board.context = savedContext_;
+        g_IceT0Board.cachedPc = savedCachedPc_;
         g_IcePacedClock.sleepMs = savedSleep_;
         g_ChipRegisterModel.ramBankMask = savedBankMask_;
         g_ChipRegisterModel.romAddrHighMask = savedRomMask_;
-        g_IceRunTarget = -1;
+        g_IceRun.runTarget = -1;
         g_Board = nullptr;
         IceT0Test::TearDown();
     }
@@ -64,7 +65,7 @@ protected:
     // A family-17 board stopped after a reset, its stop record saying PC `pc`.
     void StoppedFamily17(int pc)
     {
-        g_IceT0Family17 = 1;
+        g_IceRun.family17 = 1;
         board.idWord = 0x8822;
         board.stopLines = 0;
         board.afterReset = true;
@@ -82,7 +83,7 @@ private:
 
 TEST_F(IceT0StepTest, ResumeStateSpoolsPflagRbankPcAndA)
 {
-    g_IceT0Context = {0x21, 0x02, 0x200, 1};
+    g_IceT0Board.context = {0x21, 0x02, 0x200, 1};
     g_TestHost.pc = 0x0345;
     g_TestHost.a = 0x5A;
     ASSERT_EQ(IceT0LoadResumeState(), 1);
@@ -106,11 +107,11 @@ TEST_F(IceT0StepTest, OldBoardsResumeWithoutSpoolingAnAfOperand)
         {1, 0x01AF, 0xAF, false}, {1, 0x0AAF, 0x00, false}, {1, 0x00AE, 0xAF, false},
         {0, 0x03AF, 0xAF, true},  // the newer evaluation chips take 0xAF
     };
-    const int savedOld = g_IceOldBoardBuild;
+    const int savedOld = g_IceEv.oldBoardBuild;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "old " << c.oldBoard << " pc " << c.pc << " a " << c.a);
-        g_IceOldBoardBuild = c.oldBoard;
-        g_IceT0Context = {0x21, 0x02, 0x200, 1};
+        g_IceEv.oldBoardBuild = c.oldBoard;
+        g_IceT0Board.context = {0x21, 0x02, 0x200, 1};
         g_TestHost.pc = c.pc;
         g_TestHost.a = c.a;
         board.spooled.clear();
@@ -136,12 +137,12 @@ TEST_F(IceT0StepTest, OldBoardsResumeWithoutSpoolingAnAfOperand)
         }
         EXPECT_EQ(board.spooled.back(), 0x3702) << "the target's bank is selected last";
     }
-    g_IceOldBoardBuild = savedOld;
+    g_IceEv.oldBoardBuild = savedOld;
 }
 
 TEST_F(IceT0StepTest, Family17ResumeStateGivesThePcOnlyWhenItChanged)
 {
-    g_IceT0Family17 = 1;
+    g_IceRun.family17 = 1;
     g_TestHost.pc = 0x0345;
     g_TestHost.a = 0x5A;
     ASSERT_EQ(IceT0LoadResumeState(), 1);
@@ -169,9 +170,9 @@ TEST_F(IceT0StepTest, OlderBoardStepsWithCommand7And10ThenAnalysesTheStop)
     board.a = 0x77;
     ASSERT_EQ(IceT0CheckStop(), 1);
     EXPECT_EQ(g_TestHost.a, 0x77);
-    EXPECT_EQ(g_IceT0Context.pflag, 0x30);
-    EXPECT_EQ(g_IceT0Context.rbank, 0x01);
-    EXPECT_EQ(g_IceT0Context.bankOffset, 0x100);
+    EXPECT_EQ(g_IceT0Board.context.pflag, 0x30);
+    EXPECT_EQ(g_IceT0Board.context.rbank, 0x01);
+    EXPECT_EQ(g_IceT0Board.context.bankOffset, 0x100);
     EXPECT_EQ(g_SimRam[0x86], 0x30u) << "kept in the RAM image too";
     EXPECT_EQ(g_SimRam[0x87], 0x01u);
     EXPECT_TRUE(boxes.empty());
@@ -181,7 +182,7 @@ TEST_F(IceT0StepTest, OlderBoardStepsWithCommand7And10ThenAnalysesTheStop)
     board.spoolsToFinish = 1;  // A is read, PFLAG is not
     EXPECT_EQ(IceT0CheckStop(), 0);
     EXPECT_EQ(board.spooled.back(), 0x2FCE);
-    EXPECT_EQ(g_IceT0Context.pflag, 0x30);
+    EXPECT_EQ(g_IceT0Board.context.pflag, 0x30);
     EXPECT_EQ(g_SimRam[0x86], 0x30u);
 }
 
@@ -214,8 +215,8 @@ TEST_F(IceT0StepTest, Family17StepPulsesTwiceWhenThePcWasReloaded)
     EXPECT_EQ(CountOf({22, 0, 32, 12}), 2);
     EXPECT_EQ(CountOf({22, 0, 32, 0}), 2);
     EXPECT_EQ(g_TestHost.pc, 0x0201);
-    EXPECT_EQ(g_IceT0Context.rbank, 0x03);
-    EXPECT_EQ(g_IceT0Context.bankOffset, 0x300);
+    EXPECT_EQ(g_IceT0Board.context.rbank, 0x03);
+    EXPECT_EQ(g_IceT0Board.context.bankOffset, 0x300);
     EXPECT_EQ(g_SimRam[0x87], 0x03u) << "kept in the RAM image too";
 
     // The emulator has the PC now: one pulse.
@@ -230,7 +231,7 @@ TEST_F(IceT0StepTest, Family17SourceLineStepsUntilTheLineChanges)
     for (int pc = 0x300; pc < 0x304; ++pc)
         g_SourceRecords[pc].Set(1, pc < 0x303 ? 10 : 11);
     StoppedFamily17(0x301);
-    g_IceT0CachedPc = 0x300;
+    g_IceT0Board.cachedPc = 0x300;
     g_TestHost.pc = 0x300;
     // Each stop moves the board's PC on by one word.
     g_TestHost.onSetPc = [](int pc) { g_Board->boardWords[0x8002] = static_cast<uint16_t>((pc + 1) & 0xFF); };
@@ -304,7 +305,7 @@ TEST_F(IceT0StepTest, Family17StopFlagsAskForAResetOrAreHandedBack)
         {0x05, 0, 1, kIdYes, 0, {{kStack, kMbIconInformation}, {kStkp, kMbIconInformation}}, 0, 0x0344, 0},
     };
     static int answer = kIdYes;
-    const IceEvChipTraits savedChip = g_IceEvChip;
+    const IceEvChipTraits savedChip = g_IceEv.chip;
     const MessageBoxHandler fixtureHandler =
         SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned type) {
             boxes.push_back({text, type});
@@ -316,7 +317,7 @@ TEST_F(IceT0StepTest, Family17StopFlagsAskForAResetOrAreHandedBack)
         board.boardWords[0x8005] = static_cast<uint16_t>(c.flags);
         board.boardWords[0x8004] = static_cast<uint16_t>(c.previous);
         board.boardBytes.clear();
-        g_IceEvChip.stkpBit2Stuck = c.stkpAttribute;
+        g_IceEv.chip.stkpBit2Stuck = c.stkpAttribute;
         answer = c.answer;
         boxes.clear();
         g_TestHost.ready = 1;
@@ -333,7 +334,7 @@ TEST_F(IceT0StepTest, Family17StopFlagsAskForAResetOrAreHandedBack)
     EXPECT_EQ(IceT0CheckStop(), 1);
     EXPECT_EQ(g_TestHost.pc, 0x0345);
     SetMessageBoxHandler(fixtureHandler);
-    g_IceEvChip = savedChip;
+    g_IceEv.chip = savedChip;
 }
 
 TEST_F(IceT0StepTest, InstructionTestsReadTheProgramImage)

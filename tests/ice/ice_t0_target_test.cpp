@@ -8,6 +8,7 @@
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "chip/register_model.h"
+#include "ice/breaks/ice_stop_cause.h"
 #include "ice/board/ice_t0_ram.h"
 #include "ice/t0/ice_t0_target.h"
 #include "ice_t0_fixture.h"
@@ -25,7 +26,7 @@ protected:
                                   g_ChipRecord.romSize, ChipAttributes::LcdSize, ChipAttributes::LcdStart,
                                   static_cast<uint32_t>(ChipAttributes::LcdStartGiven)};
         std::copy(std::begin(saved), std::end(saved), saved_);
-        g_IceT0Context = {};
+        g_IceT0Board.context = {};
         g_TestHost.a = -1;
     }
     void TearDown() override

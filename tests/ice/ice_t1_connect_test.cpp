@@ -34,13 +34,13 @@ class T1ConnectTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedChip_ = g_IceEvChip;
+        savedChip_ = g_IceEv.chip;
         savedMap_ = g_IceRegisterMapHooks;
-        savedCoreType_ = g_IceChipCoreType;
-        g_IceEvChip = {};
-        g_IceEvChip.iceMode = 1;
+        savedCoreType_ = g_IceT1.chipCoreType;
+        g_IceEv.chip = {};
+        g_IceEv.chip.iceMode = 1;
         g_IceRegisterMapHooks.builtinMap = TestRegisterMap;
-        g_IceChipCoreType = 0;
+        g_IceT1.chipCoreType = 0;
         savedFamily_ = g_Ice.family;
         g_IceAttached = 0;
         s.host.pc = 0x1234;
@@ -50,9 +50,9 @@ protected:
     }
     void TearDown() override
     {
-        g_IceEvChip = savedChip_;
+        g_IceEv.chip = savedChip_;
         g_IceRegisterMapHooks = savedMap_;
-        g_IceChipCoreType = savedCoreType_;
+        g_IceT1.chipCoreType = savedCoreType_;
         g_Ice.family = savedFamily_;
     }
     std::vector<int> Controls() const
@@ -108,7 +108,7 @@ TEST_F(T1ConnectTest, ConnectsAndTellsTheCoreApart)
         s.host.pc = 0x1234;
         ASSERT_EQ(g_IceDispatch.t1->Initialise(), 1);
         EXPECT_EQ(g_IceAttached, 1);
-        EXPECT_EQ(g_IceEvCore, c.core);
+        EXPECT_EQ(g_IceEv.core, c.core);
         EXPECT_TRUE(s.boxes.empty()) << s.boxes.front();
         // The chip is halted at its reset address with its A as it was.
         EXPECT_EQ(s.host.pc, 0);
@@ -138,10 +138,10 @@ TEST_F(T1ConnectTest, TheFamilyOfTheBoardBeforeIsKept)
 TEST_F(T1ConnectTest, CoreTypesThatKeepTheirMasksAreNotProgrammed)
 {
     for (int type : {9, 10, 11}) {
-        g_IceChipCoreType = type;
+        g_IceT1.chipCoreType = type;
         s.board.executed.clear();
         ASSERT_EQ(IceT1Connect(), 1);
-        EXPECT_EQ(g_IceEvCore, 3);
+        EXPECT_EQ(g_IceEv.core, 3);
         EXPECT_FALSE(ExecutedInOrder({0x2DFF, 0x0190, 0x2D05}));
     }
 }

@@ -31,13 +31,13 @@ class T1Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedPort = g_IcePort;
-        savedCore = g_IceEvCore;
+        savedPort = g_IcePort.base;
+        savedCore = g_IceEv.core;
         savedRam = g_SimRam;
         g_SimRam = ram.data();
         IceSetPort(0x378);
         g_IceT1 = IceT1State{};
-        g_IceEvCore = 1;
+        g_IceEv.core = 1;
         g_TestHost.pc = 0x1234;
         savedBox = SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned) {
             boxes.push_back(text);
@@ -48,7 +48,7 @@ protected:
     {
         SetMessageBoxHandler(savedBox);
         g_SimRam = savedRam;
-        g_IceEvCore = savedCore;
+        g_IceEv.core = savedCore;
         IceSetPort(savedPort);
     }
     // The control codes written, in order.
@@ -83,7 +83,7 @@ TEST_F(T1Test, HandshakeDetectsTheBoard)
     EXPECT_EQ(port.accesses, expected);
     // Nothing on another base answers.
     EXPECT_EQ(IceT1OpenPort(0x278), 0);
-    EXPECT_EQ(g_IcePortData, 0x278);
+    EXPECT_EQ(g_IcePort.data, 0x278);
 
     // The connect's search finds it through the type-1 detection that the kind's installation fills.
     int (*before)(int) = g_IceDetectType1;
@@ -125,9 +125,9 @@ TEST_F(T1Test, ResultBytesFromTheStatusHalves)
     EXPECT_EQ(port.accesses, (std::vector<IcePortAccess>{{1, 0x378, 0}, {0, 0x379, 0x57}, {1, 0x378, 1}, {0, 0x379, 0xA7}}));
     EXPECT_EQ(IceT1ReadResult(), 0xA5);
     board.core0 = true;  // the core whose results read one higher
-    g_IceEvCore = 0;
+    g_IceEv.core = 0;
     EXPECT_EQ(IceT1ReadResult(), 0xA5);
-    g_IceEvCore = 1;
+    g_IceEv.core = 1;
     EXPECT_EQ(IceT1ReadResult(), 0xA6);
 }
 

@@ -5,6 +5,7 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/connect/ice_connect.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/connect/ice_download_file.h"
@@ -16,6 +17,7 @@
 #include "ice/t0/ice_t0_setup.h"
 #include "ice/board/ice_t0_spool.h"
 #include "ice/board/ice_usb_adapter_modes.h"
+#include "ice/t0/ice_t0_state.h"
 #include "ice/usb/ice_usb_link.h"
 #include "ice_board_fixture.h"
 #include "platform/ide_settings.h"
@@ -53,11 +55,11 @@ protected:
         board.strap = 0x04200800;
         board.stopLines = 0;
         board.family17 = true;
-        g_IceHwPattern = 0;
+        g_IceProbe.hwPattern = 0;
         g_Ice.link.quickReset = 1;
         PutFile("ql3_cvsa_ice.INI", "");
-        g_IceT0EppState = 0;
-        g_IceSessionLoad = -1;
+        g_IceT0.eppState = 0;
+        g_IceRun.sessionLoad = -1;
         g_Cfg.iceLoad = 2;
         g_IceAttached = 0;
         g_CurrentChip.name.clear();
@@ -76,11 +78,11 @@ protected:
         g_IdeIn2Path = savedIn2_;
         g_Ice.link.lptOverUsb = 0;
         g_Ice.link.alive = 0;
-        g_IceAdapterQuelt = 0;
-        g_IceAdapterMode = 0;
+        g_IceAdapter.quelt = 0;
+        g_IceAdapter.mode = 0;
         g_IceAttached = 0;
-        g_IceT0EppState = 0;
-        g_IceSessionLoad = -1;
+        g_IceT0.eppState = 0;
+        g_IceRun.sessionLoad = -1;
         g_Ice.link.quickReset = 0;
         g_Ice.link.activePort = 0;
         IceProbeTest::TearDown();
@@ -118,9 +120,9 @@ TEST_F(IceAdapterEndToEndTest, ConnectAndDownloadOverEitherForm)
         ASSERT_EQ(IceConnect(), 1);
         EXPECT_EQ(g_Ice.Type(), kIcePrinterPort0);
         EXPECT_EQ(g_Ice.link.lptOverUsb, 1);
-        EXPECT_EQ(g_IceAdapterQuelt, form65 ? 1 : 0);
+        EXPECT_EQ(g_IceAdapter.quelt, form65 ? 1 : 0);
         EXPECT_EQ(g_IceAttached.load(), 1);
-        EXPECT_EQ(g_IceT0Family17, 1);
+        EXPECT_EQ(g_IceRun.family17, 1);
         // Everything the board saw came over the adapter.
         EXPECT_FALSE(adapter.ports.empty());
 
@@ -129,7 +131,7 @@ TEST_F(IceAdapterEndToEndTest, ConnectAndDownloadOverEitherForm)
         ASSERT_EQ(IceT0DownloadImage(), 1);
         // The download's last port writes wait in the packet for the next read or flush, as they wait in the
         // printer-port driver's batch.
-        g_IcePortIo.flush();
+        g_IcePort.io.flush();
         const int diff = FirstDifference(0x1000);
         EXPECT_EQ(diff, -1) << std::hex << board.CodeWord(static_cast<uint32_t>(diff)) << " " << g_CodeWords[diff];
         // The stream packs the download: far fewer packets than port accesses.
@@ -142,7 +144,7 @@ TEST_F(IceAdapterEndToEndTest, ConnectAndDownloadOverEitherForm)
         EXPECT_EQ(IceT0WriteRamBySpool(0x46, 0x12), 1);
         EXPECT_EQ(board.ram[0x46], 0x12);
         EXPECT_EQ(IceT0ReadRamBySpool(0x46), 0x12);
-        EXPECT_EQ(g_IceAdapterMode, 0);
+        EXPECT_EQ(g_IceAdapter.mode, 0);
         const bool spooledOverModes = std::find(adapter.modes.begin(), adapter.modes.end(), 12) != adapter.modes.end();
         EXPECT_EQ(spooledOverModes, !form65);
         EXPECT_TRUE(boxes.empty()) << boxes.front().text;
@@ -171,7 +173,7 @@ TEST_F(IceAdapterEndToEndTest, TheEmulatorFpgaIsConfiguredThroughTheAdapter)
         EXPECT_EQ(board.ConfigBytesMsbFirst(), Bytes(stream));
         EXPECT_TRUE(board.configured);
         EXPECT_EQ(g_IceAttached.load(), 1);
-        EXPECT_EQ(g_IceAdapterMode, 0);
+        EXPECT_EQ(g_IceAdapter.mode, 0);
         EXPECT_TRUE(boxes.empty()) << boxes.front().text;
         IceUsbLinkClose();
     }

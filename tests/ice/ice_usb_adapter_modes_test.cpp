@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/command/ice_t0_command.h"
 #include "ice/board/ice_t0_ram.h"
@@ -19,7 +20,7 @@ protected:
     {
         IceUsbTest::SetUp();
         savedFamily_ = g_Ice.family;
-        savedFamily17_ = g_IceT0Family17;
+        savedFamily17_ = g_IceRun.family17;
         IceUseKind(kIcePrinterPort0);
         for (size_t i = 0; i < 0x10000; ++i) {
             form64.memory[i] = static_cast<uint8_t>(i * 7 + 3);
@@ -29,10 +30,8 @@ protected:
     void TearDown() override
     {
         g_Ice.family = savedFamily_;
-        g_IceT0Family17 = savedFamily17_;
+        g_IceRun.family17 = savedFamily17_;
         g_IceHasTraceBuffer = IceFamilyHasTrace;
-        g_IceStopCounters = {};
-        g_IceAdapterRamCache = {};
         IceUsbTest::TearDown();
     }
     static uint8_t Mem(int address) { return static_cast<uint8_t>(address * 7 + 3); }
@@ -65,7 +64,7 @@ TEST_F(IceAdapterModeTest, BlockReadsStoreExactlyTheBytesAskedFor)
             model->blockRequests.clear();
             model->blockCounts.clear();
             ASSERT_EQ(IceAdapterReadBlock(c.address, c.count, values.data(), static_cast<int>(values.size())), 1);
-            EXPECT_EQ(g_IceAdapterMode, 0);
+            EXPECT_EQ(g_IceAdapter.mode, 0);
             if (model->form65) {
                 EXPECT_EQ(model->blockRequests, c.requests);
             } else {
@@ -109,7 +108,7 @@ TEST_F(IceAdapterModeTest, FpgaFilesStreamUnchangedWithTheirProgress)
         EXPECT_EQ(model->streamed[2], content);
         ASSERT_EQ(IceAdapterProgramIceFpga(file, 100), 1);
         EXPECT_EQ(model->streamed[1], Bytes(content.begin(), content.begin() + 100));
-        EXPECT_EQ(g_IceAdapterMode, 0);
+        EXPECT_EQ(g_IceAdapter.mode, 0);
         // Every packet but the last is full.
         for (size_t i = 0; i + 1 < model->written.size(); ++i)
             if (model->modes[i] == 2 && model->modes[i + 1] == 2)
@@ -126,7 +125,7 @@ TEST_F(IceAdapterModeTest, LinkTestRamTestAndTheirRequests)
     EXPECT_EQ(IceAdapterTestLinkOverUsb(), 0x5A);
     EXPECT_EQ(Sent(form64.written.back()), (Bytes{0x03, 5, 16, 16}));
 
-    g_IceT0Family17 = 1;
+    g_IceRun.family17 = 1;
     g_Ice.family = 17;
     int v1 = 0, v2 = 0, v3 = 0;
     ASSERT_EQ(IceAdapterRamTest(0x012345, 0x000800, 0xA55A, &v1, &v2, &v3), 1);
@@ -139,7 +138,7 @@ TEST_F(IceAdapterModeTest, LinkTestRamTestAndTheirRequests)
     const size_t before = form64.written.size();
     EXPECT_EQ(IceAdapterRamTest(0, 1, 0, &v1, &v2, &v3), 0);
     EXPECT_EQ(form64.written.size(), before);
-    EXPECT_EQ(g_IceAdapterMode, 0);
+    EXPECT_EQ(g_IceAdapter.mode, 0);
 }
 
 TEST_F(IceAdapterModeTest, StopCountersByFamily)
@@ -153,19 +152,19 @@ TEST_F(IceAdapterModeTest, StopCountersByFamily)
     g_Ice.family = 5;
     ASSERT_EQ(IceAdapterReadStopCounters(), 1);
     EXPECT_EQ(Sent(form64.written.back()), (Bytes{0x02, 7, 4}));
-    EXPECT_EQ(g_IceStopCounters.traceCount, 0x103);
-    EXPECT_EQ(g_IceStopCounters.tracePointer, 0x210);
-    EXPECT_EQ(g_IceStopCounters.cycles, 0x140u / 4);
+    EXPECT_EQ(g_IceAdapter.stopCounters.traceCount, 0x103);
+    EXPECT_EQ(g_IceAdapter.stopCounters.tracePointer, 0x210);
+    EXPECT_EQ(g_IceAdapter.stopCounters.cycles, 0x140u / 4);
     g_Ice.family = 17;
     g_IceHasTraceBuffer = [] { return 1; };
     ASSERT_EQ(IceAdapterReadStopCounters(), 1);
-    EXPECT_EQ(g_IceStopCounters.traceCount, 0x102);
-    EXPECT_EQ(g_IceStopCounters.cycles, 0x140u);
+    EXPECT_EQ(g_IceAdapter.stopCounters.traceCount, 0x102);
+    EXPECT_EQ(g_IceAdapter.stopCounters.cycles, 0x140u);
     // A count of 0 leaves the pointer as it was; on family 17 the count stays 0.
     form64.stopCounters = {0, 0, 0x55, 0x00, 0, 0, 0, 0};
     ASSERT_EQ(IceAdapterReadStopCounters(), 1);
-    EXPECT_EQ(g_IceStopCounters.tracePointer, 0x210);
-    EXPECT_EQ(g_IceStopCounters.traceCount, 0);
+    EXPECT_EQ(g_IceAdapter.stopCounters.tracePointer, 0x210);
+    EXPECT_EQ(g_IceAdapter.stopCounters.traceCount, 0);
     // Only for the E.V. board.
     IceUseKind(kIceUsb);
     EXPECT_EQ(IceAdapterReadStopCounters(), 0);
@@ -174,16 +173,16 @@ TEST_F(IceAdapterModeTest, StopCountersByFamily)
 TEST_F(IceAdapterModeTest, SpoolingSendsTheListAndTakesTheValue)
 {
     OpenAdapter(form64);
-    g_IceSpoolList[0] = 0x2D55;
-    g_IceSpoolList[1] = 0x2FCE;
-    g_IceSpoolList[2] = 0;
+    g_IceT0Board.spoolList[0] = 0x2D55;
+    g_IceT0Board.spoolList[1] = 0x2FCE;
+    g_IceT0Board.spoolList[2] = 0;
     int value = 0;
     ASSERT_EQ(IceAdapterSpool(&value), 1);
     EXPECT_EQ(Sent(form64.written.back()), (Bytes{0x06, 12, 0xFF, 0x55, 0x2D, 0xCE, 0x2F}));
     EXPECT_EQ(value, 0x5A);
     ASSERT_EQ(IceAdapterSpool(nullptr), 1);
     EXPECT_EQ(form64.written.back()[2], 0x00);
-    EXPECT_EQ(g_IceAdapterMode, 0);
+    EXPECT_EQ(g_IceAdapter.mode, 0);
     EXPECT_TRUE(boxes.empty());
 
     // A refusal: the E.V. layer's end strobe in mode 0, then the report.
@@ -194,7 +193,7 @@ TEST_F(IceAdapterModeTest, SpoolingSendsTheListAndTakesTheValue)
     EXPECT_EQ(Ended(), 1);
     EXPECT_FALSE(form64.ports.empty());
     EXPECT_EQ(form64.modes.back(), 0);
-    EXPECT_EQ(g_IceAdapterMode, 0);
+    EXPECT_EQ(g_IceAdapter.mode, 0);
 }
 
 TEST_F(IceAdapterModeTest, TheRegisterSpoolGoesOutInFullAcknowledgedPackets)
@@ -215,7 +214,7 @@ TEST_F(IceAdapterModeTest, TheRegisterSpoolGoesOutInFullAcknowledgedPackets)
     EXPECT_EQ(form64.spoolAcks, 18);
     EXPECT_EQ(form64.written[0][0], 63);
     EXPECT_EQ(form64.written[17][0], 1 + 17 * 2);
-    EXPECT_EQ(g_IceAdapterMode, 0);
+    EXPECT_EQ(g_IceAdapter.mode, 0);
 }
 
 TEST_F(IceAdapterModeTest, TheRamImageSpool)
@@ -252,7 +251,7 @@ TEST_F(IceAdapterModeTest, CachedRamReadsKeepTheContextAndAFourteenByteWindow)
     ASSERT_EQ(IceAdapterReadRamCached(0x120, &v), 1);
     EXPECT_EQ(form64.contextsSeen.size(), 3u);
     EXPECT_EQ(IceAdapterReadRamCached(0x1000, &v), 0);
-    EXPECT_EQ(g_IceAdapterMode, 0);
+    EXPECT_EQ(g_IceAdapter.mode, 0);
 }
 
 // The spool modes are the 64-byte form's: the 65-byte form leaves them to the port protocol.

@@ -28,8 +28,8 @@ protected:
         g_IdeIn2Path = savedIn2_;
         g_Ice.link.lptOverUsb = 0;
         g_Ice.link.alive = 0;
-        g_IceAdapterQuelt = 0;
-        g_IceAdapterMode = 0;
+        g_IceAdapter.quelt = 0;
+        g_IceAdapter.mode = 0;
         IceT0RunTest::TearDown();
     }
     // The adapter of the form given in front of the board: the port table becomes the adapter's.
@@ -38,7 +38,7 @@ protected:
         adapter.ev = &board;
         bus.devices = {&adapter};
         ASSERT_EQ(IceOpenUsbAdapter(), 1);
-        ASSERT_EQ(g_IceAdapterQuelt, adapter.form65 ? 1 : 0);
+        ASSERT_EQ(g_IceAdapter.quelt, adapter.form65 ? 1 : 0);
         IceUseKind(kIcePrinterPort0);
     }
 
@@ -65,7 +65,7 @@ TEST_F(IceAdapterRunTest, GoAndStepOverRunTheBoardThroughEitherForm)
         Code(0x41, 0x0E00, 11);
 
         g_TestHost.pc = 0x10;
-        g_IceT0CachedPc = -1;
+        g_IceT0Board.cachedPc = -1;
         const size_t packets = adapter.written.size();
         const size_t direct = recorder.accesses.size();
         IceT0StepOver(0);

@@ -42,17 +42,17 @@ TEST_F(IceAdapterTest, TheSixtyFourByteFormIsTriedFirstThenTheMakersProduct)
         g_Ice.link.lptOverUsb = 0;
         g_Ice.link.alive = 0;
         EXPECT_EQ(IceOpenUsbAdapter(), c.result);
-        EXPECT_EQ(g_IceAdapterQuelt, c.quelt);
+        EXPECT_EQ(g_IceAdapter.quelt, c.quelt);
         EXPECT_EQ(g_Ice.link.adapterOpened, c.result);
         EXPECT_EQ(g_Ice.search.detectedType, c.result ? 0 : -1);
         EXPECT_EQ(g_Ice.link.lptOverUsb, c.result);
         EXPECT_EQ(g_Ice.link.alive, c.result);
         if (c.result) {
-            EXPECT_EQ(g_IcePortIo.readByte2, &IceAdapterReadByte);
-            EXPECT_EQ(g_IcePortIo.writeByte, &IceAdapterWriteByte);
-            EXPECT_EQ(g_IcePortIo.flush, &IceAdapterFlush);
-            EXPECT_EQ(g_IcePort, 0x378);
-            EXPECT_EQ(g_IcePortControl, 0x37A);
+            EXPECT_EQ(g_IcePort.io.readByte2, &IceAdapterReadByte);
+            EXPECT_EQ(g_IcePort.io.writeByte, &IceAdapterWriteByte);
+            EXPECT_EQ(g_IcePort.io.flush, &IceAdapterFlush);
+            EXPECT_EQ(g_IcePort.base, 0x378);
+            EXPECT_EQ(g_IcePort.control, 0x37A);
         }
     }
 }
@@ -79,9 +79,9 @@ TEST_F(IceAdapterTest, PortWritesBecomeRunsInBothForms)
         for (const Case& c : cases) {
             model->written.clear();
             for (int v : c.values)
-                g_IcePortIo.writeByte2(c.control ? 0x37A : 0x378, static_cast<uint8_t>(v));
+                g_IcePort.io.writeByte2(c.control ? 0x37A : 0x378, static_cast<uint8_t>(v));
             EXPECT_TRUE(model->written.empty()) << c.name;
-            g_IcePortIo.flush();
+            g_IcePort.io.flush();
             ASSERT_EQ(model->written.size(), 1u) << c.name;
             EXPECT_EQ(model->written[0].size(), 64u);
             EXPECT_EQ(Sent(model->written[0]), c.wire) << c.name << " form65 " << model->form65;
@@ -97,22 +97,22 @@ TEST_F(IceAdapterTest, AStatusReadSendsAtOnceAndOtherReadsStayOffTheLink)
 {
     for (UsbAdapterModel* model : {&form64, &form65}) {
         OpenAdapter(*model);
-        g_IcePortIo.writeByte2(0x378, 0x42);
-        EXPECT_EQ(g_IcePortIo.readByte2(0x379), 0x9C);
+        g_IcePort.io.writeByte2(0x378, 0x42);
+        EXPECT_EQ(g_IcePort.io.readByte2(0x379), 0x9C);
         ASSERT_EQ(model->written.size(), 1u);
         EXPECT_EQ(Sent(model->written[0]), (Bytes{0x04, 0x00, 0x01, 0x42, 0x02}));
         // The data and control ports read 0 and send nothing; a header-only packet is never sent.
-        EXPECT_EQ(g_IcePortIo.readByte2(0x378), 0);
-        EXPECT_EQ(g_IcePortIo.readByte2(0x37A), 0);
-        g_IcePortIo.flush();
+        EXPECT_EQ(g_IcePort.io.readByte2(0x378), 0);
+        EXPECT_EQ(g_IcePort.io.readByte2(0x37A), 0);
+        g_IcePort.io.flush();
         IceAdapterSetMode(kIceModeLinkTest);
         IceAdapterSetMode(kIceModePorts);
-        g_IcePortIo.writeByte2(0x37B, 1);  // no register of the port: ignored
-        g_IcePortIo.flush();
+        g_IcePort.io.writeByte2(0x37B, 1);  // no register of the port: ignored
+        g_IcePort.io.flush();
         EXPECT_EQ(model->written.size(), 1u);
         // A read that brings nothing answers 0 and kills the link, naming the device and the time-out.
         model->readsToFail = 0;
-        EXPECT_EQ(g_IcePortIo.readByte2(0x379), 0);
+        EXPECT_EQ(g_IcePort.io.readByte2(0x379), 0);
         EXPECT_EQ(g_Ice.link.alive, 0);
         char device[64];
         std::snprintf(device, sizeof device, "%04x:%04x", model->vendor, model->product);
@@ -138,7 +138,7 @@ TEST_F(IceAdapterTest, EveryPortWriteArrivesInOrderWhateverTheRuns)
         std::vector<std::string> expected;
         char text[8];
         auto write = [&](bool control, int v) {
-            g_IcePortIo.writeByte2(control ? 0x37A : 0x378, static_cast<uint8_t>(v));
+            g_IcePort.io.writeByte2(control ? 0x37A : 0x378, static_cast<uint8_t>(v));
             std::snprintf(text, sizeof text, control ? "C%X" : "D%02X", control ? v & 0x0F : v);
             expected.push_back(text);
         };
@@ -153,7 +153,7 @@ TEST_F(IceAdapterTest, EveryPortWriteArrivesInOrderWhateverTheRuns)
             for (int k = 0; k < length; ++k)
                 write(control, static_cast<int>(random() % 256));
         }
-        g_IcePortIo.flush();
+        g_IcePort.io.flush();
         EXPECT_EQ(model->ports, expected) << "form65 " << model->form65;
         for (const Bytes& w : model->written) {
             ASSERT_LE(w[0], 63);
@@ -167,8 +167,8 @@ TEST_F(IceAdapterTest, AFailedWriteEndsTheSessionAndLaterTransfersFailSilently)
 {
     OpenAdapter(form64);
     form64.writesToFail = 0;
-    g_IcePortIo.writeByte2(0x378, 1);
-    g_IcePortIo.flush();
+    g_IcePort.io.writeByte2(0x378, 1);
+    g_IcePort.io.flush();
     EXPECT_EQ(boxes, (std::vector<UsbBox>{
                          {"USB write error on transfer !!!\nThe USB device 04b4:1002 (bus 001, device 007) failed: "
                           "Pipe error (LIBUSB_ERROR_PIPE).\n"
@@ -177,9 +177,9 @@ TEST_F(IceAdapterTest, AFailedWriteEndsTheSessionAndLaterTransfersFailSilently)
     EXPECT_EQ(Ended(), 1);
     EXPECT_EQ(g_Ice.link.alive, 0);
     form64.writesToFail = -1;
-    g_IcePortIo.writeByte2(0x378, 1);
-    g_IcePortIo.flush();
-    EXPECT_EQ(g_IcePortIo.readByte2(0x379), 0);
+    g_IcePort.io.writeByte2(0x378, 1);
+    g_IcePort.io.flush();
+    EXPECT_EQ(g_IcePort.io.readByte2(0x379), 0);
     EXPECT_TRUE(form64.written.empty());
     EXPECT_EQ(boxes.size(), 1u);
 }
@@ -196,10 +196,10 @@ TEST_F(IceAdapterTest, TheFirmwareCheck)
     EXPECT_EQ(IceAdapterCheckFirmware(), 0);
     form64.firmware = 0x0120;
     EXPECT_EQ(IceAdapterCheckFirmware(), 1);
-    EXPECT_EQ(g_IceMinFirmware, 0x120);
+    EXPECT_EQ(g_IceAdapter.minFirmware, 0x120);
     // The request and the way back to mode 0.
     EXPECT_EQ(Sent(form64.written.back()), (Bytes{0x03, 0x09, 0x20, 0x01}));
-    EXPECT_EQ(g_IceAdapterMode, 0);
+    EXPECT_EQ(g_IceAdapter.mode, 0);
     IceUsbLinkClose();
 
     // The 65-byte form lowers the minimum to 0x100 for the rest of the run, after its first request.
@@ -207,7 +207,7 @@ TEST_F(IceAdapterTest, TheFirmwareCheck)
     form65.firmware = 0x0110;
     bus.devices = {&form65};
     ASSERT_EQ(IceOpenUsbAdapter(), 1);
-    EXPECT_EQ(g_IceMinFirmware, 0x100);
+    EXPECT_EQ(g_IceAdapter.minFirmware, 0x100);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(IceAdapterCheckFirmware(), 1);
     form65.firmware = 0x00FF;
@@ -218,14 +218,14 @@ TEST_F(IceAdapterTest, TheFirmwareCheck)
 
 TEST_F(IceAdapterTest, TheAboutDialogsVersionQueryEndsTheOpen)
 {
-    const uint32_t savedPattern = g_IceHwPattern;
-    g_IceHwPattern = 0x04200800;
+    const uint32_t savedPattern = g_IceProbe.hwPattern;
+    g_IceProbe.hwPattern = 0x04200800;
     g_Ice.link.versionQuery = 1;
     Configure(true, false);
     bus.Plug(&form65);
     EXPECT_EQ(IceOpenUsbAdapter(), 1);
     EXPECT_EQ(g_Ice.link.versionQueryDone, 1);
-    EXPECT_EQ(g_IceAdapterVersion, 0x0213);
+    EXPECT_EQ(g_IceAdapter.version, 0x0213);
     EXPECT_EQ(form65.modes, (std::vector<int>{20}));
     EXPECT_EQ(Sent(form65.written[0]), (Bytes{0x03, 20, 0x20, 0x01}));
     // A query that gets no answer fails the open.
@@ -233,9 +233,9 @@ TEST_F(IceAdapterTest, TheAboutDialogsVersionQueryEndsTheOpen)
     g_Ice.link.versionQueryDone = 0;
     EXPECT_EQ(IceOpenUsbAdapter(), 0);
     EXPECT_EQ(g_Ice.link.versionQueryDone, 0);
-    EXPECT_EQ(g_IceAdapterMode, 0);
+    EXPECT_EQ(g_IceAdapter.mode, 0);
     g_Ice.link.versionQuery = 0;
-    g_IceHwPattern = savedPattern;
+    g_IceProbe.hwPattern = savedPattern;
 }
 
 }  // namespace

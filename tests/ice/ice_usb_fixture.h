@@ -47,7 +47,6 @@ protected:
         g_IceLinkFault = IceLinkFaultState{};
         savedIn2_ = g_IdeIn2Path;
         g_IdeIn2Path = MakeTempDir() + "/K7ASM.IN2";
-        savedTable_ = g_IcePortIo;
         savedPort_ = g_IcePort;
         savedType_ = g_Ice.Type();
         g_TestHost = IceTestHost();
@@ -60,12 +59,12 @@ protected:
         savedClock_ = g_IcePacedClock;
         g_IcePacedClock = {[] { return VirtualMs(); }, [] { return std::int64_t{1000}; },
                            [](int ms) { VirtualMs() += ms; }};
-        savedChip_ = g_IceUsbChip;
-        g_IceUsbChip = IceUsbChip{};
+        savedUsbIce_ = g_IceUsb;
+        g_IceUsb = IceUsbIceState{};
         savedRom_ = g_ChipRecord.romSize;
         savedChipId_ = ChipAttributes::ChipId;
-        g_IceMinFirmware = 0x120;
-        g_IceAdapterMode = 0;
+        savedAdapter_ = g_IceAdapter;
+        g_IceAdapter = IceAdapterState{};
         g_Ice.link.versionQuery = 0;
         g_Ice.link.versionQueryDone = 0;
     }
@@ -73,22 +72,19 @@ protected:
     {
         IceUsbLinkClose();
         g_IcePacedClock = savedClock_;
-        g_IceUsbChip = savedChip_;
+        g_IceUsb = savedUsbIce_;
         g_ChipRecord.romSize = savedRom_;
         ChipAttributes::ChipId = savedChipId_;
         SetMessageBoxHandler(savedBox_);
         g_IdeIn2Path = savedIn2_;
-        g_IcePortIo = savedTable_;
-        IceSetPort(savedPort_);
+        g_IcePort = savedPort_;
         IceUseKind(savedType_);
         IceSetHost(savedHost_);
         g_Ice.link.alive = 0;
         g_Ice.link.lptOverUsb = 0;
         g_Ice.link.usbLoaded = 0;
-        g_IceAdapterQuelt = 0;
         g_Ice.link.adapterOpened = 0;
-        g_IceAdapterMode = 0;
-        g_IceMinFirmware = 0x120;
+        g_IceAdapter = savedAdapter_;
         g_Ice.search.detectedType = -1;
         g_StopRequest = 0;
         g_IceLinkFault = IceLinkFaultState{};
@@ -114,7 +110,7 @@ protected:
         Configure(true, !model.form65);
         bus.devices = {&model};
         ASSERT_EQ(IceOpenUsbAdapter(), 1);
-        ASSERT_EQ(g_IceAdapterQuelt, model.form65 ? 1 : 0);
+        ASSERT_EQ(g_IceAdapter.quelt, model.form65 ? 1 : 0);
         model.written.clear();
         model.modes.clear();
         model.ports.clear();
@@ -125,13 +121,13 @@ protected:
 
 private:
     std::string savedIn2_;
-    IcePortIoTable savedTable_{};
-    int savedPort_ = 0;
+    IcePortState savedPort_;
     int savedType_ = 0;
     IceHost* savedHost_ = nullptr;
     MessageBoxHandler savedBox_;
     IcePacedClock savedClock_{};
-    IceUsbChip savedChip_;
+    IceUsbIceState savedUsbIce_;
+    IceAdapterState savedAdapter_;
     uint32_t savedRom_ = 0;
     int32_t savedChipId_ = 0;
 };

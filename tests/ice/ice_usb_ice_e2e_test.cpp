@@ -8,6 +8,7 @@
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
 #include "chip/register_model.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/breaks/ice_break_board.h"
 #include "ice/breaks/ice_break_slots.h"
 #include "ice/connect/ice_connect.h"
@@ -38,7 +39,6 @@ protected:
         savedBreakHooks_ = g_IceUsbBreakHooks;
         savedFamily_ = g_Ice.family;
         IceInstallUsbIce();
-        g_IceUsbEvChipId = 0;
         g_Ice.search.preferUsb = 1;
         g_Ice.link.quickReset = 0;
         IceUseKind(kIceNone);
@@ -61,11 +61,10 @@ protected:
         g_IceUsbBreakHooks = savedBreakHooks_;
         g_Ice.family = savedFamily_;
         g_Ice.search.preferUsb = 0;
-        g_IceT0Family17 = 0;
-        g_IceSessionLoad = -1;
+        g_IceRun.family17 = 0;
+        g_IceRun.sessionLoad = -1;
         g_DebugSessionOpen = 0;
         g_IceAttached = 0;
-        g_IceUsbEvChipId = 0;
         for (int i = 0; i < 0x40; ++i)
             g_SourceRecords[i].Clear();
         IceUsbTest::TearDown();
@@ -87,8 +86,8 @@ TEST_F(IceUsbEndToEndTest, ConnectDownloadStepAndGoToASlot)
     EXPECT_EQ(g_Ice.Type(), kIceUsb);
     EXPECT_EQ(g_IceAttached, 1);
     EXPECT_EQ(g_Ice.family, 18);
-    EXPECT_EQ(g_IceT0Family17, 1);
-    EXPECT_EQ(g_IceSessionLoad, 2);
+    EXPECT_EQ(g_IceRun.family17, 1);
+    EXPECT_EQ(g_IceRun.sessionLoad, 2);
     // The image went into the emulator's ROM, and the handshake acknowledged register 4.
     ASSERT_EQ(ice.rom.size(), 0x80u);
     EXPECT_EQ(ice.rom[0], 0x2D);
@@ -146,8 +145,8 @@ TEST_F(IceUsbEndToEndTest, BreakpointsOfTheBreakpointLayerReachTheEmulatorSlots)
 {
     ASSERT_EQ(IceConnect(), 1) << (boxes.empty() ? "" : boxes[0].text);
     ASSERT_EQ(g_Ice.family, 18);
-    const int savedSw = g_IceSwBreaksAllowed;
-    g_IceSwBreaksAllowed = 0;
+    const int savedSw = g_IceBreakPolicy.swBreaksAllowed;
+    g_IceBreakPolicy.swBreaksAllowed = 0;
     g_IceBreakPools = IceBreakPools{};
     // A line far up the ROM, one address long.
     constexpr uint32_t kFar = 0x1234;
@@ -196,7 +195,7 @@ TEST_F(IceUsbEndToEndTest, BreakpointsOfTheBreakpointLayerReachTheEmulatorSlots)
 
     g_SourceRecords[kFar].Clear();
     g_IceBreakPools = IceBreakPools{};
-    g_IceSwBreaksAllowed = savedSw;
+    g_IceBreakPolicy.swBreaksAllowed = savedSw;
 }
 
 TEST_F(IceUsbEndToEndTest, TheConnectTakesTheSelectedChipsAttributes)
@@ -215,27 +214,27 @@ TEST_F(IceUsbEndToEndTest, TheConnectTakesTheSelectedChipsAttributes)
         {0x3F, 0, 0, "QLFCTA56", true},
     };
     for (const Case& c : cases) {
-        g_IceUsbChip = IceUsbChip{};
-        g_IceUsbChip.stkpBit2 = 1;  // what no description key sets stays as it was
+        g_IceUsb.chip = IceUsbChip{};
+        g_IceUsb.chip.stkpBit2 = 1;  // what no description key sets stays as it was
         g_ChipRegisterModel.romAddrHighMask = c.highMask;
         g_ChipRegisterModel.ramBankMask = c.bankMask;
         ChipAttributes::ENABLE_ISP = c.isp;
         g_CurrentChip.name = c.name;
         IceConnect();
-        EXPECT_EQ(g_IceUsbChip.pcHighMask, static_cast<int>(c.highMask)) << c.name;
-        EXPECT_EQ(g_IceUsbChip.bankMask, static_cast<int>(c.bankMask)) << c.name;
-        EXPECT_EQ(g_IceUsbChip.targetRomWrites, c.isp) << c.name;
-        EXPECT_EQ(g_IceUsbChip.isQlfcta56, c.qlfcta56) << c.name;
-        EXPECT_EQ(g_IceUsbChip.stkpBit2, 1) << c.name;
+        EXPECT_EQ(g_IceUsb.chip.pcHighMask, static_cast<int>(c.highMask)) << c.name;
+        EXPECT_EQ(g_IceUsb.chip.bankMask, static_cast<int>(c.bankMask)) << c.name;
+        EXPECT_EQ(g_IceUsb.chip.targetRomWrites, c.isp) << c.name;
+        EXPECT_EQ(g_IceUsb.chip.isQlfcta56, c.qlfcta56) << c.name;
+        EXPECT_EQ(g_IceUsb.chip.stkpBit2, 1) << c.name;
         IceUsbLinkClose();
         g_IceAttached = 0;
-        g_IceUsbEvChipId = 0;
+        g_IceUsb.evChipId = 0;
         IceUseKind(kIceNone);
         boxes.clear();
     }
     // The PC that the first connect's stop analysis read was taken with the chip's mask: PCH bits above it are not
     // the PC's.
-    g_IceUsbChip = IceUsbChip{};
+    g_IceUsb.chip = IceUsbChip{};
     g_ChipRegisterModel.romAddrHighMask = 0x0F;
     ChipAttributes::ENABLE_ISP = 0;
     g_CurrentChip.name = "QL2704";

@@ -41,26 +41,12 @@ protected:
         ASSERT_TRUE(ImgImageReady() || ImgAllocateImage());
         Configure(true, false);
         bus.Plug(&ice);
-        g_IceUsbPacket = IceUsbPacket{};
-        g_IceUsbFlushNext = 0;
-        g_IceUsbReadSpace = 0;
-        g_IceUsbStatusArmed = 0;
-        g_IceUsbKeptStatus = 0;
-        g_IceUsbEvChipId = 0;
-        g_IceUsbCtrl32 = 0;
-        g_IceUsbCtrl2 = 0;
-        g_IceUsbCtrl4 = 0;
-        g_IceUsbRomChanged = 0;
         ASSERT_EQ(IceFindUsbIce(), 1);
         EXPECT_EQ(g_Ice.search.detectedType, kIceUsb);
         ice.reports.clear();
     }
     void TearDown() override
     {
-        g_IceUsbPacket = IceUsbPacket{};
-        g_IceUsbKeptStatus = 0;
-        g_IceUsbEvChipId = 0;
-        g_IceUsbSlots = IceUsbSlotTable{};
         g_IceAttached = 0;
         IceUsbTest::TearDown();
     }
@@ -86,7 +72,7 @@ TEST_F(IceUsbIceTest, SixtyFourQueuedBytesMakeOneReport)
 
 TEST_F(IceUsbIceTest, HalfModeSendsAtThirtyTwoBytesWithAZeroTail)
 {
-    g_IceUsbChip.halfPacket = 1;
+    g_IceUsb.chip.halfPacket = 1;
     for (int i = 0; i < 64; ++i)
         IceUsbPutByte(0xAA);
     IceUsbPutByte(0x55);
@@ -98,10 +84,10 @@ TEST_F(IceUsbIceTest, HalfModeSendsAtThirtyTwoBytesWithAZeroTail)
     // The last report carries one byte; the rest is zeros, not what the earlier reports held.
     EXPECT_EQ(ice.reports[2], Report({0, 0x55}));
     // The flag sends the next byte's report at once.
-    g_IceUsbFlushNext = 1;
+    g_IceUsb.flushNext = 1;
     IceUsbPutByte(0x11);
     EXPECT_EQ(ice.reports.size(), 4u);
-    EXPECT_EQ(g_IceUsbFlushNext, 0);
+    EXPECT_EQ(g_IceUsb.flushNext, 0);
 }
 
 TEST_F(IceUsbIceTest, AMemoryReadThroughTheRegisters)
@@ -114,7 +100,7 @@ TEST_F(IceUsbIceTest, AMemoryReadThroughTheRegisters)
                                               {0x00, 0x16, 0x01, 0x20, 0x00}}));
     // The read space clears bit 7.
     ice.reports.clear();
-    g_IceUsbReadSpace = 1;
+    g_IceUsb.readSpace = 1;
     IceUsbReadMemory(0x10);
     EXPECT_EQ(ice.reports[0], Report({0x00, 0x16, 0x01, 0x20, 0x20}));
     // A read that fails leaves register 32 as it was: the last write is not sent. The failed transfer is told once,
@@ -150,7 +136,7 @@ TEST_F(IceUsbIceTest, ThePcKeepsTheBitsOfItsHighMask)
         int mask, pc, expected;
     } cases[] = {{0x3F, 0xFF34, 0x3F34}, {0x1F, 0xFF34, 0x1F34}, {0x01, 0x0312, 0x0112}, {0x07, 0x0512, 0x0512}};
     for (const Case& c : cases) {
-        g_IceUsbChip.pcHighMask = c.mask;
+        g_IceUsb.chip.pcHighMask = c.mask;
         ice.pc = c.pc;
         EXPECT_EQ(IceUsbReadPc(), c.expected) << std::hex << c.pc;
     }
@@ -267,12 +253,12 @@ TEST_F(IceUsbDownloadTest, TheKeptStatusBitsOfThe2840Chips)
     ChipAttributes::ChipId = 0x2840;
     ice.status21 = 0x0E;
     ASSERT_EQ(IceUsbDownloadImage(), 1);
-    EXPECT_EQ(g_IceUsbKeptStatus, 0x0C);
-    EXPECT_EQ(g_IceUsbOptionPresent, 0);
+    EXPECT_EQ(g_IceUsb.keptStatus, 0x0C);
+    EXPECT_EQ(g_IceUsb.optionPresent, 0);
     ice.status21 = 0x01;
     ASSERT_EQ(IceUsbDownloadImage(), 1);
-    EXPECT_EQ(g_IceUsbKeptStatus, 0);
-    EXPECT_EQ(g_IceUsbOptionPresent, 1);
+    EXPECT_EQ(g_IceUsb.keptStatus, 0);
+    EXPECT_EQ(g_IceUsb.optionPresent, 1);
 }
 
 TEST_F(IceUsbIceTest, BreakSlots)
@@ -295,8 +281,8 @@ TEST_F(IceUsbIceTest, BreakSlots)
 
 TEST_F(IceUsbIceTest, The2840ChipsAllocateTheirSlots)
 {
-    g_IceUsbEvChipId = 0x2840;
-    g_IceUsbKeptStatus = 0;
+    g_IceUsb.evChipId = 0x2840;
+    g_IceUsb.keptStatus = 0;
     ASSERT_TRUE(IceUsbSlotsAllocated());
     Pc() = 0x300;
     // Another address takes the first free slot; the PC's address the next one, which becomes the current slot.
@@ -304,16 +290,16 @@ TEST_F(IceUsbIceTest, The2840ChipsAllocateTheirSlots)
     IceUsbProgramBreakSlot(2, 0x300, 1);
     EXPECT_EQ(ice.slotAddress[0], 0x120);
     EXPECT_EQ(ice.slotAddress[1], 0x300);
-    EXPECT_EQ(g_IceUsbSlots.current, 1);
-    EXPECT_EQ(g_IceUsbSlots.slots[1].state, kIceUsbSlotUsed);
+    EXPECT_EQ(g_IceUsb.slots.current, 1);
+    EXPECT_EQ(g_IceUsb.slots.slots[1].state, kIceUsbSlotUsed);
     // Freeing the PC's slot marks it free at the PC; setting the PC again takes that slot first.
     IceUsbProgramBreakSlot(2, 0x300, 0);
-    EXPECT_EQ(g_IceUsbSlots.slots[1].state, kIceUsbSlotFreeAtPc);
+    EXPECT_EQ(g_IceUsb.slots.slots[1].state, kIceUsbSlotFreeAtPc);
     EXPECT_EQ(ice.slotEnable[1], 0);
     IceUsbProgramBreakSlot(5, 0x300, 1);
     EXPECT_EQ(ice.slotEnable[1], 1);
     // With the kept status bits the slot number is the layer's own.
-    g_IceUsbKeptStatus = 4;
+    g_IceUsb.keptStatus = 4;
     IceUsbProgramBreakSlot(5, 0x444, 1);
     EXPECT_EQ(ice.slotAddress[4], 0x444);
 }
@@ -337,7 +323,7 @@ TEST_F(IceUsbIceTest, TheStopQuestionsAnsweredYesAndNo)
         {0x04, 0, kIdYes, 1, 0, 0, 0x04, -1},
     };
     for (const Case& c : cases) {
-        g_IceUsbChip.stkpBit2 = c.stkp;
+        g_IceUsb.chip.stkpBit2 = c.stkp;
         ice.memory[0x8005] = static_cast<uint8_t>(c.flags);
         ice.memory[0x8004] = 0xEE;
         ice.pc = 0x0123;
@@ -355,8 +341,8 @@ TEST_F(IceUsbIceTest, TheStopQuestionsAnsweredYesAndNo)
         SetMessageBoxHandler(saved);
         EXPECT_EQ(g_StopRequest, c.stopRequest) << c.flags;
         EXPECT_EQ(g_TestHost.ready, c.ready) << c.flags << " " << c.answer;
-        EXPECT_EQ(g_IceUsbResetRequest, c.ready == 0 ? 1 : 0) << c.flags;
-        EXPECT_EQ(g_IceUsbStopFlags, c.collected);
+        EXPECT_EQ(g_IceUsb.resetRequest, c.ready == 0 ? 1 : 0) << c.flags;
+        EXPECT_EQ(g_IceUsb.stopFlags, c.collected);
         EXPECT_EQ(ice.memory[0x8005], c.written8005);
         EXPECT_EQ(ice.memory[0x8004], c.collected ? c.collected : 0xEE);
         EXPECT_EQ(Pc(), 0x0123);
@@ -404,7 +390,7 @@ TEST_F(IceUsbDownloadTest, ATargetThatRewroteItsRomIsReadBackAndRestoredAtTheNex
     ice.memory[0x8005] = 0x10;
     ice.pc = 0x12;
     EXPECT_EQ(IceUsbCheckStop(), 1);
-    EXPECT_EQ(g_IceUsbRomChanged, 1);
+    EXPECT_EQ(g_IceUsb.romChanged, 1);
     // Two blocks of 32 words, the first with continuation 0; ROM read-back on and off around them.
     EXPECT_EQ(ice.readBackRequests, (std::vector<int>{0, 1}));
     EXPECT_EQ(ice.registerWrites[4], (std::vector<int>{0x08, 0x00}));
@@ -419,23 +405,23 @@ TEST_F(IceUsbDownloadTest, ATargetThatRewroteItsRomIsReadBackAndRestoredAtTheNex
     EXPECT_EQ(ice.memory[0x8005], 0xEC);
     // The next download first puts the build's words back.
     ASSERT_EQ(IceUsbDownloadImage(), 1);
-    EXPECT_EQ(g_IceUsbRomChanged, 0);
+    EXPECT_EQ(g_IceUsb.romChanged, 0);
     EXPECT_TRUE(std::equal(before_, before_ + 0x40, g_CodeWords));
 }
 
 TEST_F(IceUsbDownloadTest, TheTrimWordsComeFromTheFirstAddressThatAnswers)
 {
-    g_IceUsbChip.trim = 1;
-    g_IceUsbChip.trimAddress[0] = 0x10;
-    g_IceUsbChip.trimAddress[1] = 0x11;
-    g_IceUsbChip.trimAddress[2] = 0x12;
-    g_IceUsbChip.trimDefault = 0x5;
-    g_IceUsbChip.trimIndex[0] = 0x20;
-    g_IceUsbChip.trimMask[0] = 0x1F;
-    g_IceUsbChip.trimShift[0] = 4;
-    g_IceUsbChip.trimIndex[1] = 0x20;
-    g_IceUsbChip.trimMask[1] = 0x7;
-    g_IceUsbChip.trimShift[1] = 12;
+    g_IceUsb.chip.trim = 1;
+    g_IceUsb.chip.trimAddress[0] = 0x10;
+    g_IceUsb.chip.trimAddress[1] = 0x11;
+    g_IceUsb.chip.trimAddress[2] = 0x12;
+    g_IceUsb.chip.trimDefault = 0x5;
+    g_IceUsb.chip.trimIndex[0] = 0x20;
+    g_IceUsb.chip.trimMask[0] = 0x1F;
+    g_IceUsb.chip.trimShift[0] = 4;
+    g_IceUsb.chip.trimIndex[1] = 0x20;
+    g_IceUsb.chip.trimMask[1] = 0x7;
+    g_IceUsb.chip.trimShift[1] = 12;
     struct Case {
         std::map<int, int> words;
         int first;
@@ -454,11 +440,11 @@ TEST_F(IceUsbDownloadTest, TheTrimWordsComeFromTheFirstAddressThatAnswers)
 TEST_F(IceUsbDownloadTest, ThePathsWithUnknownKeysSayThatTheyAreNotSupported)
 {
     for (int which = 0; which < 2; ++which) {
-        g_IceUsbChip = IceUsbChip{};
+        g_IceUsb.chip = IceUsbChip{};
         if (which == 0)
-            g_IceUsbChip.halfPacket = 1;
+            g_IceUsb.chip.halfPacket = 1;
         else
-            g_IceUsbChip.isQlfcta56 = true;
+            g_IceUsb.chip.isQlfcta56 = true;
         boxes.clear();
         ice.requests.clear();
         EXPECT_EQ(IceUsbDownloadImage(), 0);
@@ -542,7 +528,7 @@ TEST_F(IceUsbIceTest, StepOverThatLosesTheEmulatorEndsThroughItsFrame)
     ice.pc = 0x10;
     ice.powerScript = {700, 100};  // the command's check passes, the step's fails
     EXPECT_EQ(IceUsbStepOver(), 0);
-    EXPECT_EQ(g_IceUsbUnreachable, 1);
+    EXPECT_EQ(g_IceUsb.unreachable, 1);
     EXPECT_EQ(g_TestHost.runBegins, 1);
     EXPECT_EQ(g_TestHost.runEnds, 1);
     EXPECT_EQ(g_TestHost.latches, 1);

@@ -16,6 +16,7 @@
 
 #include "debugger/run_window.h"
 #include "debugger/target_session.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/base/ice_report.h"
 #include "platform/command_ids.h"
@@ -164,7 +165,7 @@ TEST_F(DownloadInMainFrame, TheSoftwareBreakModeReachesTheAttachedEmulator)
         ASSERT_NE(item, nullptr);
         item->trigger();
         // The link's control value took the mode (what command 22 gives the board).
-        EXPECT_EQ(g_IceControlFlags & 4, c.flags);
+        EXPECT_EQ(g_IceRun.controlFlags & 4, c.flags);
         EXPECT_TRUE(k7test::MenuItem(Frame(), c.id)->isChecked());
     }
     // Between off and on the next Reset loads the emulator fully.
@@ -175,9 +176,9 @@ TEST_F(DownloadInMainFrame, TheSoftwareBreakModeReachesTheAttachedEmulator)
     EXPECT_EQ(g_TargetReady.load(), 0);
     // Without an emulator the mode is only stored.
     g_IceAttached = 0;
-    g_IceControlFlags = 0;
+    g_IceRun.controlFlags = 0;
     k7test::MenuItem(Frame(), kCmdSwBreakDetect)->trigger();
-    EXPECT_EQ(g_IceControlFlags, 0);
+    EXPECT_EQ(g_IceRun.controlFlags, 0);
 }
 
 }  // namespace

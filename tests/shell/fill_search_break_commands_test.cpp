@@ -30,6 +30,7 @@
 #include "debugger/ui/search_symbol_dlg.h"
 #include "debugger/ui/track_scroll_bar.h"
 #include "debugger/watch_lists.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/t0/ice_t0_setup.h"
 #include "platform/command_ids.h"
@@ -77,7 +78,7 @@ protected:
         g_DebugSessionOpen = 0;
         g_LastBuildOk = 0;
         IceUseKind(-1);
-        g_IceRegBreakSupported = 0;
+        g_IceRun.regBreakSupported = 0;
         g_RegisterBreak = savedBreak_;
         g_FillRam = FillRamSettings{};
         if (app)
@@ -119,7 +120,7 @@ TEST_F(DebugToolsInMainFrame, TheItemsFollowTheirEnableRules)
         g_LastBuildOk = c.buildOk;
         g_IceAttached = c.ice;
         IceUseKind(c.iceType);
-        g_IceRegBreakSupported = c.regBreak;
+        g_IceRun.regBreakSupported = c.regBreak;
         EXPECT_EQ(Item(kCmdFillRam)->isEnabled(), c.fill);
         EXPECT_EQ(Item(kCmdSearchLabel)->isEnabled(), c.search);
         EXPECT_EQ(Item(kCmdDebugRegisterBreak)->isEnabled(), c.registerBreak);
@@ -264,7 +265,7 @@ TEST_F(DebugToolsInMainFrame, RegisterBreakpointsFromTheKeyboard)
 {
     g_IceAttached = 1;
     IceUseKind(0);
-    g_IceRegBreakSupported = 4;
+    g_IceRun.regBreakSupported = 4;
     RegisterBreakNotes ice;
     IceDispatchTable table;
     table.t0 = &ice;

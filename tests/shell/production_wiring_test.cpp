@@ -212,11 +212,11 @@ TEST_F(ProductionWiring, ThePacerRunsOnThePlatformsCounter)
 class UsbLinkScope {
 public:
     UsbLinkScope()
-        : m_io(g_IcePortIo), m_port(g_IcePort), m_control(g_IcePortControl), m_pattern(g_IceHwPattern),
+        : m_io(g_IcePort.io), m_port(g_IcePort.base), m_control(g_IcePort.control), m_pattern(g_IceProbe.hwPattern),
           m_type(g_Ice.Type()), m_found(g_Ice.search.usbFound), m_overUsb(g_Ice.link.lptOverUsb),
           m_alive(g_Ice.link.alive),
-          m_opened(g_Ice.link.adapterOpened), m_quelt(g_IceAdapterQuelt), m_mode(g_IceAdapterMode),
-          m_version(g_IceAdapterVersion), m_changed(g_Ice.search.portChanged)
+          m_opened(g_Ice.link.adapterOpened), m_quelt(g_IceAdapter.quelt), m_mode(g_IceAdapter.mode),
+          m_version(g_IceAdapter.version), m_changed(g_Ice.search.portChanged)
     {
         ProfileWriteString(g_IdeIn2Path, "ICE", "USB_VENDOR", "1d57");
         bus.Plug(&adapter);
@@ -224,18 +224,18 @@ public:
     ~UsbLinkScope()
     {
         IceUsbLinkClose();
-        g_IcePortIo = m_io;
-        g_IcePort = m_port;
-        g_IcePortControl = m_control;
-        g_IceHwPattern = m_pattern;
+        g_IcePort.io = m_io;
+        g_IcePort.base = m_port;
+        g_IcePort.control = m_control;
+        g_IceProbe.hwPattern = m_pattern;
         IceUseKind(m_type);
         g_Ice.search.usbFound = m_found;
         g_Ice.link.lptOverUsb = m_overUsb;
         g_Ice.link.alive = m_alive;
         g_Ice.link.adapterOpened = m_opened;
-        g_IceAdapterQuelt = m_quelt;
-        g_IceAdapterMode = m_mode;
-        g_IceAdapterVersion = m_version;
+        g_IceAdapter.quelt = m_quelt;
+        g_IceAdapter.mode = m_mode;
+        g_IceAdapter.version = m_version;
         g_Ice.search.portChanged = m_changed;
         g_Ice.link.versionQuery = g_Ice.link.versionQueryDone = g_Ice.search.queryRetry = 0;
     }
@@ -261,7 +261,7 @@ TEST_F(ProductionWiring, TheAboutBoxNamesTheEmulatorThatAnswers)
     Start();
     UsbLinkScope usb;
     usb.adapter.version = 0x02B3;
-    g_IceHwPattern = 0x04200800;
+    g_IceProbe.hwPattern = 0x04200800;
     std::vector<std::string> fields;
     k7test::DialogAnswerer answerer([&fields](QWidget* w) {
         if (auto* box = dynamic_cast<CAboutDlg*>(w)) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "chip/chip_record.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_board_probe.h"
 #include "ice/connect/ice_connect.h"
 #include "ice/base/ice_dispatch.h"
@@ -14,21 +15,22 @@
 #include "ice/base/ice_report.h"
 #include "ice/t0/ice_t0_buffer_ram.h"
 #include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_state.h"
 #include "platform/ide_settings.h"
 #include "platform/paths.h"
 #include "platform/run_state.h"
 #include "support/test_files.h"
 
 struct IceAttachedBoard::Saved {
-    int direct = g_IceDirectPortIo;
-    IcePortIoTable table = g_IcePortIo;
-    int port = g_IcePort;
+    int direct = g_IcePort.directIo;
+    IcePortIoTable table = g_IcePort.io;
+    int port = g_IcePort.base;
     int settings[5] = {g_Cfg.evPower, g_Cfg.evClockSel, g_Cfg.evClock, g_Cfg.swBreakMode, g_Cfg.iceLoad};
     int addPort = g_Cfg.addPort;
     std::string runtime;
     bool hadRuntime = false;
     std::string programFolder = g_ProgramFolder;
-    IceEvChipTraits chip = g_IceEvChip;
+    IceEvChipTraits chip = g_IceEv.chip;
 };
 
 IceAttachedBoard::IceAttachedBoard() : saved_(new Saved)
@@ -56,7 +58,7 @@ IceAttachedBoard::IceAttachedBoard() : saved_(new Saved)
     board.expectedStream = {0xFF, 0x81, 0x42};
     board.stopWords[2] = 0x0040;
     // The chip is one that this board generation emulates as it is.
-    g_IceEvChip.iceMode = 1;
+    g_IceEv.chip.iceMode = 1;
     // The buffer RAM of the family's board kind, all chips present and working.
     const IceBufferRamKind& kind = k_IceBufferRamKinds[k_IceFamilyTable[1].board];
     board.ramBase = kind.base;
@@ -64,7 +66,7 @@ IceAttachedBoard::IceAttachedBoard() : saved_(new Saved)
     board.ramChips.assign(static_cast<size_t>(kind.chips), {});
     for (IceEvBoardModel::RamChip& chip : board.ramChips)
         chip.size = kind.chipBytes;
-    g_IceDirectPortIo = 0;
+    g_IcePort.directIo = 0;
     g_Cfg.evPower = 1;
     g_Cfg.evClockSel = 2;
     g_Cfg.evClock = 0x1F4;
@@ -75,11 +77,11 @@ IceAttachedBoard::IceAttachedBoard() : saved_(new Saved)
     g_Ice.search.portMask = 0xFF;
     IceUseKind(kIceNone);
     g_Ice.search.detectedType = kIceNone;
-    g_IceHwPattern = 0;
+    g_IceProbe.hwPattern = 0;
     g_IceAttached = 0;
-    g_IceT0EppState = 0;
-    g_IceBitFilePath.clear();
-    g_IceSessionLoad = -1;
+    g_IceT0.eppState = 0;
+    g_IceT0.bitFilePath.clear();
+    g_IceRun.sessionLoad = -1;
 }
 
 IceAttachedBoard::~IceAttachedBoard()
@@ -90,11 +92,11 @@ IceAttachedBoard::~IceAttachedBoard()
     g_Ice.search.detectedType = kIceNone;
     g_IceAttached = 0;
     g_Ice.search.preferUsb = 0;
-    g_IceHwPattern = 0;
-    g_IceT0EppState = 0;
-    g_IceBitFilePath.clear();
-    g_IcePortIo = saved_->table;
-    g_IceDirectPortIo = saved_->direct;
+    g_IceProbe.hwPattern = 0;
+    g_IceT0.eppState = 0;
+    g_IceT0.bitFilePath.clear();
+    g_IcePort.io = saved_->table;
+    g_IcePort.directIo = saved_->direct;
     IceSetPort(saved_->port);
     g_Cfg.evPower = saved_->settings[0];
     g_Cfg.evClockSel = saved_->settings[1];
@@ -103,7 +105,7 @@ IceAttachedBoard::~IceAttachedBoard()
     g_Cfg.iceLoad = saved_->settings[4];
     g_Cfg.addPort = saved_->addPort;
     AppSetProgramFolder(saved_->programFolder);
-    g_IceEvChip = saved_->chip;
+    g_IceEv.chip = saved_->chip;
     if (saved_->hadRuntime)
         setenv("XDG_RUNTIME_DIR", saved_->runtime.c_str(), 1);
     else

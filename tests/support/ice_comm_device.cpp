@@ -12,10 +12,10 @@ std::int64_t g_fakeNow = 0;
 }  // namespace
 
 IceCommDeviceScope::IceCommDeviceScope()
-    : savedDirect_(g_IceDirectPortIo), savedActive_(g_Ice.link.activePort), savedPort_(g_IcePort),
+    : savedDirect_(g_IcePort.directIo), savedActive_(g_Ice.link.activePort), savedPort_(g_IcePort.base),
       savedClock_(g_IceClockMs)
 {
-    g_IceDirectPortIo = 1;
+    g_IcePort.directIo = 1;
     g_Ice.link.activePort = 0x378;
     IceSetPort(0x378);
     g_IceClockMs = [] { return g_fakeNow += 100; };
@@ -30,7 +30,7 @@ IceCommDeviceScope::~IceCommDeviceScope()
     g_IceClockMs = savedClock_;
     IceSetPort(savedPort_);
     g_Ice.link.activePort = savedActive_;
-    g_IceDirectPortIo = savedDirect_;
+    g_IcePort.directIo = savedDirect_;
 }
 
 uint8_t IceCommDevice::Read(int port)

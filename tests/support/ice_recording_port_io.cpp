@@ -57,14 +57,14 @@ std::ostream& operator<<(std::ostream& out, const IcePortAccess& access)
                << std::dec << "}";
 }
 
-IceRecordingPortIo::IceRecordingPortIo(IcePortModel* portModel) : model(portModel), saved_(g_IcePortIo)
+IceRecordingPortIo::IceRecordingPortIo(IcePortModel* portModel) : model(portModel), saved_(g_IcePort.io)
 {
     g_Recorder = this;
-    g_IcePortIo = kRecordingTable;
+    g_IcePort.io = kRecordingTable;
 }
 
 IceRecordingPortIo::~IceRecordingPortIo()
 {
-    g_IcePortIo = saved_;
+    g_IcePort.io = saved_;
     g_Recorder = nullptr;
 }

@@ -1,4 +1,4 @@
-// A transport for g_IcePortIo that records every access (slot, port, value) and hands it to a port model. While
+// A transport for g_IcePort.io that records every access (slot, port, value) and hands it to a port model. While
 // one exists it is the table; its destructor puts the table back as it was.
 #pragma once
 

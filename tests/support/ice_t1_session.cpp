@@ -21,11 +21,11 @@ IceT1Session::IceT1Session()
     savedWords_ = g_CodeWords;
     savedRecords_ = g_SourceRecords;
     savedRam_ = g_SimRam;
-    savedPort_ = g_IcePort;
-    savedCore_ = g_IceEvCore;
+    savedPort_ = g_IcePort.base;
+    savedCore_ = g_IceEv.core;
     savedType_ = g_Ice.Type();
     savedAttached_ = g_IceAttached;
-    savedSwBreaks_ = g_IceSwBreaksAllowed;
+    savedSwBreaks_ = g_IceBreakPolicy.swBreaksAllowed;
 
     for (AddressSourceRecord& r : records)
         r.Clear();
@@ -37,8 +37,8 @@ IceT1Session::IceT1Session()
     IceInstallType1Kind();
     IceUseKind(1);
     g_IceAttached = 1;
-    g_IceSwBreaksAllowed = 1;
-    g_IceEvCore = 1;
+    g_IceBreakPolicy.swBreaksAllowed = 1;
+    g_IceEv.core = 1;
     g_IceT1 = IceT1State{};
     g_StopRequest = 0;
 
@@ -57,10 +57,10 @@ IceT1Session::~IceT1Session()
     g_SourceRecords = savedRecords_;
     g_SimRam = savedRam_;
     IceSetPort(savedPort_);
-    g_IceEvCore = savedCore_;
+    g_IceEv.core = savedCore_;
     IceUseKind(savedType_);
     g_IceAttached = savedAttached_;
-    g_IceSwBreaksAllowed = savedSwBreaks_;
+    g_IceBreakPolicy.swBreaksAllowed = savedSwBreaks_;
     g_StopRequest = 0;
     g_session = nullptr;
 }

@@ -1,10 +1,13 @@
 #include "ice/base/ice_services.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 
 #include "chip/program_image.h"
+#include "ice/base/ice_host.h"
 #include "platform/ascii.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/run_state.h"
 
@@ -65,4 +68,17 @@ void IceT0RunToSourceLine()
 {
     if (g_IceRunToSourceLine)
         g_IceRunToSourceLine();
+}
+
+void IceReadTargetRollingCode()
+{
+    IceHost* host = IceCurrentHost();
+    const std::string target = host ? host->TargetPath() : std::string();
+    if (target.empty())
+        return;
+    const std::string ini = AppPathWithExt(target, "INI");
+    if (std::FILE* f = std::fopen(ini.c_str(), "rb")) {
+        std::fclose(f);
+        IceReadRollingCodeIni(ini);
+    }
 }

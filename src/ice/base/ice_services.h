@@ -115,6 +115,9 @@ extern IceState g_Ice;
 // message, no result.
 void IceReadRollingCodeIni(const std::string& iniPath);
 
+// Reads the rolling-code file beside the current target (its path with the extension INI), when there is one.
+void IceReadTargetRollingCode();
+
 // The number of rolling-code words that the last read kept (the word length bounded to 0..8).
 int IceRollingCodeWordCount();
 

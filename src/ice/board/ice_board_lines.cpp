@@ -6,11 +6,11 @@
 
 void IceLineData(int byte)
 {
-    g_IcePortIo.writeByte2(static_cast<uint16_t>(g_IcePortData), static_cast<uint8_t>(byte));
+    g_IcePort.io.writeByte2(static_cast<uint16_t>(g_IcePort.data), static_cast<uint8_t>(byte));
 }
 void IceLineControl(int value)
 {
-    g_IcePortIo.writeByte2(static_cast<uint16_t>(g_IcePortControl), static_cast<uint8_t>(value));
+    g_IcePort.io.writeByte2(static_cast<uint16_t>(g_IcePort.control), static_cast<uint8_t>(value));
 }
-int IceLineStatus() { return g_IcePortIo.readByte2(static_cast<uint16_t>(g_IcePortStatus)); }
-void IceLineFlush() { g_IcePortIo.flush(); }
+int IceLineStatus() { return g_IcePort.io.readByte2(static_cast<uint16_t>(g_IcePort.status)); }
+void IceLineFlush() { g_IcePort.io.flush(); }

@@ -8,20 +8,14 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 
-uint32_t g_IceHwPattern = 0;
-int g_IceBoardWiring = 0;
-int g_IceBoardDiagnostics = 0;
-int g_JtagCount = 0;
-uint32_t g_JtagTms = 0;
-uint32_t g_JtagTdi[kIceJtagWords] = {};
-uint32_t g_JtagTdo[kIceJtagWords] = {};
+constinit IceBoardProbe g_IceProbe;
 
 namespace {
 
 // The three strap lines as t = bits 4-6 of the status, read with the given exclusive-or.
 int StrapLines(int flip) { return ((IceLineStatus() ^ flip) >> 4) & 7; }
 
-bool DataJtag() { return (g_IceBoardWiring & kIceWiringDataJtag) != 0; }
+bool DataJtag() { return (g_IceProbe.wiring & kIceWiringDataJtag) != 0; }
 
 // One JTAG clock with TMS and TDI; returns TDO (1 when status bit 7 reads 0).
 int JtagClock(int tms, int tdi)
@@ -65,7 +59,7 @@ uint32_t IceReadHwPattern()
         if (t & 4)
             pattern |= h << 24;
     }
-    g_IceHwPattern = pattern;
+    g_IceProbe.hwPattern = pattern;
     if (pattern == kIceFloatingPattern)
         return pattern;
     // The first strap line answering every data line means that line never goes low: the inverter that drives
@@ -77,19 +71,19 @@ uint32_t IceReadHwPattern()
 
 void IceJtagClockTms()
 {
-    for (int i = 0; i < g_JtagCount; ++i)
-        JtagClock(static_cast<int>(g_JtagTms >> i & 1), 0);
+    for (int i = 0; i < g_IceProbe.jtagCount; ++i)
+        JtagClock(static_cast<int>(g_IceProbe.jtagTms >> i & 1), 0);
 }
 
 void IceJtagShift()
 {
-    const int count = g_JtagCount < kIceJtagWords * 32 ? g_JtagCount : kIceJtagWords * 32;
-    for (uint32_t& w : g_JtagTdo)
+    const int count = g_IceProbe.jtagCount < kIceJtagWords * 32 ? g_IceProbe.jtagCount : kIceJtagWords * 32;
+    for (uint32_t& w : g_IceProbe.jtagTdo)
         w = 0;
     for (int i = 0; i < count; ++i) {
-        const int tdo = JtagClock(i == count - 1 ? 1 : 0, Bit(g_JtagTdi, i) ? 1 : 0);
+        const int tdo = JtagClock(i == count - 1 ? 1 : 0, Bit(g_IceProbe.jtagTdi, i) ? 1 : 0);
         if (tdo)
-            g_JtagTdo[i / 32] |= 1u << (i % 32);
+            g_IceProbe.jtagTdo[i / 32] |= 1u << (i % 32);
     }
 }
 
@@ -97,33 +91,33 @@ namespace {
 
 void ClockTms(uint32_t pattern, int count)
 {
-    g_JtagTms = pattern;
-    g_JtagCount = count;
+    g_IceProbe.jtagTms = pattern;
+    g_IceProbe.jtagCount = count;
     IceJtagClockTms();
 }
 
-// The TMS path into the shift state, the shift of g_JtagCount bits, and TMS 1, 0 back to idle.
+// The TMS path into the shift state, the shift of g_IceProbe.jtagCount bits, and TMS 1, 0 back to idle.
 void ScanWith(uint32_t entry, int entryBits)
 {
-    const int count = g_JtagCount;
+    const int count = g_IceProbe.jtagCount;
     ClockTms(entry, entryBits);
-    g_JtagCount = count;
+    g_IceProbe.jtagCount = count;
     IceJtagShift();
     ClockTms(0x01, 2);
-    g_JtagCount = count;
+    g_IceProbe.jtagCount = count;
 }
 
 // A scan of `count` bits with every TDI word set to `tdi`; the first 32 bits of TDO.
 uint32_t Scan(bool ir, int count, uint32_t tdi)
 {
-    for (uint32_t& w : g_JtagTdi)
+    for (uint32_t& w : g_IceProbe.jtagTdi)
         w = tdi;
-    g_JtagCount = count;
+    g_IceProbe.jtagCount = count;
     if (ir)
         IceJtagShiftIr();
     else
         IceJtagShiftDr();
-    return g_JtagTdo[0];
+    return g_IceProbe.jtagTdo[0];
 }
 
 }  // namespace
@@ -139,10 +133,10 @@ int IceJtagIdentify(const EvKindEntry* table)
             continue;
         bool listed = false;
         for (const uint32_t* id = k.boardIds; id && *id; ++id)
-            listed = listed || *id == g_IceHwPattern;
+            listed = listed || *id == g_IceProbe.hwPattern;
         if (!listed)
             continue;
-        g_IceBoardWiring = static_cast<int>(k.wiring);
+        g_IceProbe.wiring = static_cast<int>(k.wiring);
         ClockTms(0xFFFF, 16);
         const int irBits = static_cast<int>(k.jtagIrLength);
         const uint32_t captured = Scan(true, irBits, k.firstInstruction);

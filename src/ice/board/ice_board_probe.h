@@ -1,7 +1,7 @@
 // What the E.V. board shows before its emulator FPGA answers: the board-strap word read off three status lines,
 // the FPGA's JTAG identification against the E.V. kinds, the configuration of the emulator FPGA from its file,
 // the EPP switch of the block downloads, and the technician's pin tests of the board's logic chips. Every port
-// access goes through g_IcePortIo.
+// access goes through g_IcePort.io.
 #pragma once
 
 #include <cstdint>
@@ -10,28 +10,34 @@
 
 struct EvKindEntry;
 
-// The board-strap word: bytes 1-3 record which data line reaches status bits 4, 5 and 6.
-extern uint32_t g_IceHwPattern;
 // The pattern of a port where nothing drives the status lines.
 constexpr uint32_t kIceFloatingPattern = 0x7F7F7F2A;
-// The wiring word of the kind being probed: bit 8 JTAG and pin tests on the data port, bit 10 the FPGA's
-// configuration lines on the data port; otherwise the control port carries the clocks.
-extern int g_IceBoardWiring;
 enum : int { kIceWiringDataJtag = 0x100, kIceWiringDataConfig = 0x400 };
-// The board diagnostics switch: with it set, a failed identification or configuration runs the pin tests.
-// Nothing in the program sets it.
-extern int g_IceBoardDiagnostics;
-
-
-// JTAG step state: the bits of the next step, the TMS pattern (first bit in bit 0), and the TDI and TDO
-// buffers (bit i of a step in bit i % 32 of word i / 32).
 constexpr int kIceJtagWords = 4;
-extern int g_JtagCount;
-extern uint32_t g_JtagTms;
-extern uint32_t g_JtagTdi[kIceJtagWords];
-extern uint32_t g_JtagTdo[kIceJtagWords];
 
-// Reads g_IceHwPattern; returns it when nothing drives the lines, else its bits 8-15. A pattern whose first
+// What the probe of the board found and its JTAG steps. The connect, the kind's set-up and the Download command use
+// it (the UI thread or the session's reset thread), never while a run is under way; the About dialog reads the strap
+// word after its connect. Nothing here is locked. A reset is an assignment of IceBoardProbe{}.
+struct IceBoardProbe {
+    // The board-strap word: bytes 1-3 record which data line reaches status bits 4, 5 and 6.
+    uint32_t hwPattern = 0;
+    // The wiring word of the kind being probed: bit 8 (kIceWiringDataJtag) JTAG and pin tests on the data port, bit
+    // 10 (kIceWiringDataConfig) the FPGA's configuration lines on the data port; otherwise the control port carries
+    // the clocks.
+    int wiring = 0;
+    // The board diagnostics switch: with it set, a failed identification or configuration runs the pin tests.
+    // Nothing in the program sets it.
+    int diagnostics = 0;
+    // JTAG step state: the bits of the next step, the TMS pattern (first bit in bit 0), and the TDI and TDO buffers
+    // (bit i of a step in bit i % 32 of word i / 32).
+    int jtagCount = 0;
+    uint32_t jtagTms = 0;
+    uint32_t jtagTdi[kIceJtagWords] = {};
+    uint32_t jtagTdo[kIceJtagWords] = {};
+};
+extern IceBoardProbe g_IceProbe;
+
+// Reads g_IceProbe.hwPattern; returns it when nothing drives the lines, else its bits 8-15. A pattern whose first
 // strap line reads high for every data line (bits 8-15 all set) is a stuck line: "HW0 fix high at U4.3 !!!".
 uint32_t IceReadHwPattern();
 

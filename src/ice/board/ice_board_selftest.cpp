@@ -7,7 +7,7 @@
 
 namespace {
 
-bool DataJtag() { return (g_IceBoardWiring & kIceWiringDataJtag) != 0; }
+bool DataJtag() { return (g_IceProbe.wiring & kIceWiringDataJtag) != 0; }
 
 // Sends the pending writes and asks; false when the technician answers No.
 bool Ask(const char* text)
@@ -63,7 +63,7 @@ void IceTestU5()
 {
     constexpr const char* kLow = "Please check 74HC14(U5) pin 6, 8 if stay on low level in the ICE!!";
     constexpr const char* kHigh = "Please check 74HC14(U5) pin 6, 8 if stay on high level in the ICE!!";
-    if (g_IceBoardWiring & kIceWiringDataConfig) {
+    if (g_IceProbe.wiring & kIceWiringDataConfig) {
         IceLineData(0xEB);
         if (!Ask(kLow))
             return;

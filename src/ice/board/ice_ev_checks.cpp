@@ -10,9 +10,6 @@
 #include "platform/profile.h"
 #include "platform/settings_files.h"
 
-int g_IceOldBoardBuild = 0;
-int g_IceEvBoardValue = 0;
-
 namespace {
 
 int g_PassAddress = -1;
@@ -27,14 +24,14 @@ std::string WithChipName(const char* format) { return FormatPrintf(format, g_Cur
 
 }  // namespace
 
-void IceEvNoteBuildStart() { g_IceOldBoardBuild = g_IceEvBoardValue == 0 ? 1 : 0; }
+void IceEvNoteBuildStart() { g_IceEv.oldBoardBuild = g_IceEv.boardValue == 0 ? 1 : 0; }
 
 int IceEvCheckChipVersion()
 {
-    const int v = g_IceEvCore;
-    const int c = g_IceEvChip.evClass;
+    const int v = g_IceEv.core;
+    const int c = g_IceEv.chip.evClass;
     if (c == 0) {
-        if (g_IceEvChip.iceMode != 1 && v < 4)
+        if (g_IceEv.chip.iceMode != 1 && v < 4)
             IceMessageBox("Please update E.V. board to Q3KD", kMbIconQuestion);
         return 1;
     }
@@ -83,15 +80,15 @@ int IceEvCheckBuildVersion(int newBoard)
     IceHost* host = IceCurrentHost();
     if (!host || !host->LastBuildOk())
         return 1;
-    if (g_IceOldBoardBuild) {
+    if (g_IceEv.oldBoardBuild) {
         if (newBoard == 1)
-            g_IceOldBoardBuild = 0;
+            g_IceEv.oldBoardBuild = 0;
         return 1;
     }
     if (newBoard != 0)
         return 1;
-    g_IceOldBoardBuild = 1;
-    g_IceEvBoardValue = newBoard;
+    g_IceEv.oldBoardBuild = 1;
+    g_IceEv.boardValue = newBoard;
     ProfileWriteString(g_IdeIniPath, "INI", "ICE_VERSION", std::to_string(newBoard).c_str());
     IceMessageBox("The Assembly is newer than ICE board,\n  please re-Assembly again !", kMbIconQuestion);
     if (IceHost* host = IceCurrentHost())

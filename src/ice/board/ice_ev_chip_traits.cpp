@@ -8,6 +8,6 @@ void IceEvTakeChipTraits()
 {
     // "ENABLE_ISP" and "ENABLE_ISP_YZ" (which sets the first too) let the target rewrite its own ROM; the second
     // moves the mailbox's address bytes to 131/129.
-    g_IceEvChip.romWrites = ChipAttributes::ENABLE_ISP != 0 ? 1 : 0;
-    g_IceEvChip.altRomMailbox = ChipAttributes::ENABLE_ISP_YZ != 0 ? 1 : 0;
+    g_IceEv.chip.romWrites = ChipAttributes::ENABLE_ISP != 0 ? 1 : 0;
+    g_IceEv.chip.altRomMailbox = ChipAttributes::ENABLE_ISP_YZ != 0 ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 
 #include "chip/chip_record.h"
 #include "chip/inc_lookup.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/base/ice_host.h"
 #include "ice/base/ice_report.h"
@@ -15,9 +16,7 @@
 #include "platform/app_popup.h"
 #include "platform/message_box.h"
 
-int g_IceEvCore = 0;
-int g_IceControlFlags = 0;
-IceEvChipTraits g_IceEvChip;
+constinit IceEvBoardState g_IceEv;
 
 namespace {
 
@@ -51,28 +50,28 @@ int FindGeneration()
     int value = 0;
     if (!RegisterTakesWrite(191, value)) {
         if (!RegisterTakesWrite(185, value))
-            g_IceEvCore = 1;
+            g_IceEv.core = 1;
         else
-            g_IceEvCore = (Read(202) & 0x10) ? 2 : 3;
+            g_IceEv.core = (Read(202) & 0x10) ? 2 : 3;
         return IceEvCheckBuildVersion(0);
     }
     switch (Read(175)) {
     case 255:
-        g_IceEvCore = 4;
+        g_IceEv.core = 4;
         break;
     case 254:
-        g_IceEvCore = 5;
+        g_IceEv.core = 5;
         break;
     case 253:
-        g_IceEvCore = 6;
+        g_IceEv.core = 6;
         break;
     default:
-        g_IceEvCore = 7;
+        g_IceEv.core = 7;
         break;
     }
-    if (!IceEvCheckBuildVersion(g_IceEvCore > 5 ? 1 : 0))
+    if (!IceEvCheckBuildVersion(g_IceEv.core > 5 ? 1 : 0))
         return 0;
-    g_IceControlFlags |= 1;
+    g_IceRun.controlFlags |= 1;
     return 1;
 }
 
@@ -131,8 +130,8 @@ int IdentifyFamily17()
     }
     IceEvInitFamily17Registers();
     if (IceHost* host = IceCurrentHost())
-        host->SetPc(g_IceEvChip.pcStartsAt1 ? 1 : 0);
-    g_IceT0CachedPc = -1;
+        host->SetPc(g_IceEv.chip.pcStartsAt1 ? 1 : 0);
+    g_IceT0Board.cachedPc = -1;
     IceSetPassCounter(-1, 0);
     AppSetPopupText("The ICE recommend to run less than 8 MIPS !!");
     return 1;
@@ -146,7 +145,7 @@ int IceEvIdentifyBoard()
     if (g_Ice.family == kIceFamily17)
         return IdentifyFamily17();
 
-    g_IceEvCore = 1;
+    g_IceEv.core = 1;
     int a = 0;
     if (!IceT0SpoolWords({kSpoolHandA}, &a))
         return 0;
@@ -177,23 +176,23 @@ int IceEvIdentifyBoard()
     if (g_CurrentChip.name.empty())
         return 1;
 
-    Write(134, g_IceEvCore > 3 ? (Read(134) & 0xC7) : 0);
+    Write(134, g_IceEv.core > 3 ? (Read(134) & 0xC7) : 0);
     Write(135, 0);
 
     int writeMask[kIceRegisterMapSize];
     int values[kRegisterValuesMax] = {};
     if (!IceEvCheckChipVersion() ||
-        !ChipBuildIceRegisterMap(writeMask, values, kRegisterValuesMax, g_IceEvCore))
+        !ChipBuildIceRegisterMap(writeMask, values, kRegisterValuesMax, g_IceEv.core))
         return 0;
-    if (g_IceEvCore > 3 && writeMask[0x71] != -1 && !(writeMask[0x71] & 1))
-        g_IceControlFlags |= 2;
+    if (g_IceEv.core > 3 && writeMask[0x71] != -1 && !(writeMask[0x71] & 1))
+        g_IceRun.controlFlags |= 2;
     if (!SpoolRegisterImage(writeMask, values))
         return 0;
 
-    if (g_IceEvCore == 4)
+    if (g_IceEv.core == 4)
         IceMessageBox("The E.V. board of Q3KD is too older,\nplease update it !", kMbIconQuestion);
     else
-        AppSetPopupText(ConnectPopup(g_IceEvCore));
+        AppSetPopupText(ConnectPopup(g_IceEv.core));
     return 1;
 }
 
@@ -218,7 +217,7 @@ void IceEvInitFamily17Registers()
     set(184, 0);
     set(191, 0);
     fill(192, 197, 0);
-    if (!g_IceEvChip.keep198)
+    if (!g_IceEv.chip.keep198)
         set(198, 0);
     fill(200, 201, 0);
     if (g_CurrentChip.name == "QL3P7296A")
@@ -226,13 +225,13 @@ void IceEvInitFamily17Registers()
     else
         fill(208, 214, 0);
     fill(224, 230, 0);
-    if (g_IceEvChip.reg224Value)
-        set(224, g_IceEvChip.reg224Value);
-    if (g_IceEvChip.preset229)
+    if (g_IceEv.chip.reg224Value)
+        set(224, g_IceEv.chip.reg224Value);
+    if (g_IceEv.chip.preset229)
         set(229, 16);
     set(233, 0);
     // Registers end at 255.
-    if (g_IceEvChip.altCore)
+    if (g_IceEv.chip.altCore)
         fill(144, 176, 255);
     else
         fill(240, 255, 255);

@@ -4,18 +4,6 @@
 // counter of a counted breakpoint.
 #pragma once
 
-// The board generation: 1 Q3KB, 2 and 3 Q3KC (3 without the GREEN-switch bit), 4 an early Q3KD, 5 Q3KD-1,
-// 6 Q3KD-2, 7 a later board without a name.
-extern int g_IceEvCore;
-// The current build was made for the older E.V. boards (set at the start of a build while the stored board value
-// is 0, see IceEvNoteBuildStart).
-extern int g_IceOldBoardBuild;
-// The stored board value; only the build check changes it.
-extern int g_IceEvBoardValue;
-// The board's control flags (command 22, register 0x10): bit 0 a board of generation 4 or later, bit 1 stop on a
-// watchdog overflow, bit 2 detect reads of the software-breakpoint pattern.
-extern int g_IceControlFlags;
-
 // What the selected chip's description tells the E.V. identification.
 struct IceEvChipTraits {
     int evClass = 0;        // the E.V. class (0-11); 0 for chips that need no special class
@@ -33,9 +21,29 @@ struct IceEvChipTraits {
     // This version of the E.V. chip cannot clear bit 2 of STKP: a stop that reports it needs a reset.
     int stkpBit2Stuck = 0;
 };
-extern IceEvChipTraits g_IceEvChip;
+
+// What the identification found of the E.V. board and its chip. The connect (the UI thread or the session's reset
+// thread) writes it, and the start of a build writes oldBoardBuild; the run commands (the debugger's run thread) read
+// it and set romWriteStop. They take turns through the session's busy flag: nothing here is locked. A reset is an
+// assignment of IceEvBoardState{}.
+struct IceEvBoardState {
+    // The board generation: 1 Q3KB, 2 and 3 Q3KC (3 without the GREEN-switch bit), 4 an early Q3KD, 5 Q3KD-1,
+    // 6 Q3KD-2, 7 a later board without a name.
+    int core = 0;
+    // The current build was made for the older E.V. boards (set at the start of a build while the stored board
+    // value is 0, see IceEvNoteBuildStart).
+    int oldBoardBuild = 0;
+    // The stored board value; only the build check changes it.
+    int boardValue = 0;
+    IceEvChipTraits chip;
+    // The flags word of the identified kind row (set by the board identification; its family is g_Ice.family).
+    int kindFlags = 0;
+    // Set by the stop analysis when it applied a ROM write: the run goes on instead of stopping.
+    int romWriteStop = 0;
+};
+extern IceEvBoardState g_IceEv;
 // Takes the traits that the selected chip's description gives (target ROM writes and their mailbox) into
-// g_IceEvChip; the identification calls it first.
+// g_IceEv.chip; the identification calls it first.
 void IceEvTakeChipTraits();
 
 // The build start's note: the build is for an older board while the stored board value is 0.

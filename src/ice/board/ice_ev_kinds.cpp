@@ -45,8 +45,6 @@ const IceFamilyRow k_IceFamilyTable[kIceFamilyCount + 1] = {
     {10, 0x8822, 0x7E, 0, 2, 0x103},   {0, kIceFamilyTableEnd, 0, 0, 0, 0},
 };
 
-int g_IceEvKindFlags = 0;
-
 int IceEvBoardCheck(int) { return 1; }
 int IceEvBoardReady() { return 1; }
 

@@ -47,9 +47,6 @@ constexpr int kIceFamilyCount = 19;
 constexpr uint32_t kIceFamilyTableEnd = 0xFFFFFFFF;
 extern const IceFamilyRow k_IceFamilyTable[kIceFamilyCount + 1];
 
-// The flags word of the identified kind row (set by the board identification; its family is g_Ice.family).
-extern int g_IceEvKindFlags;
-
 // The index of the first k_IceEvKinds row whose family's id word is `id` and whose board check passes; -1 none.
 int IceT0FindEvKind(uint32_t id);
 // Every board passes both checks.

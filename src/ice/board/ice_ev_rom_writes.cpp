@@ -9,8 +9,6 @@
 #include "ice/board/ice_t0_ram.h"
 #include "platform/run_state.h"
 
-int g_IceRomWriteStop = 0;
-
 namespace {
 
 constexpr uint32_t kCodeWords = 0x10000;
@@ -60,7 +58,7 @@ void IceEvApplyRomWrites()
         AndInto(address, static_cast<uint16_t>(Byte(162) << 8 | Byte(163)));
         return;
     }
-    const bool alt = g_IceEvChip.altRomMailbox != 0;
+    const bool alt = g_IceEv.chip.altRomMailbox != 0;
     const int a = alt ? 131 : 187;
     const int b = alt ? 129 : 190;
     const int byteB = Byte(b);

@@ -3,8 +3,5 @@
 // code RAM.
 #pragma once
 
-// Set by the stop analysis when it applied a ROM write: the run goes on instead of stopping.
-extern int g_IceRomWriteStop;
-
 // Applies the mailbox's request. Writes beyond the ROM size (g_ChipRecord.romSize) are ignored.
 void IceEvApplyRomWrites();

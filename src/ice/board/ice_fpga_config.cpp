@@ -16,8 +16,8 @@
 
 namespace {
 
-bool DataConfig() { return (g_IceBoardWiring & kIceWiringDataConfig) != 0; }
-bool DataJtag() { return (g_IceBoardWiring & kIceWiringDataJtag) != 0; }
+bool DataConfig() { return (g_IceProbe.wiring & kIceWiringDataConfig) != 0; }
+bool DataJtag() { return (g_IceProbe.wiring & kIceWiringDataJtag) != 0; }
 bool StatusBit3() { return (IceLineStatus() & 0x08) != 0; }
 
 struct FileCloser {
@@ -155,7 +155,7 @@ void IceFpgaClockBit(int bit)
 
 int IceFpgaConfigure(const EvKindEntry& row)
 {
-    g_IceBoardWiring = static_cast<int>(row.wiring);
+    g_IceProbe.wiring = static_cast<int>(row.wiring);
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (row.kind == 1) {
             const Attempt a = ConfigureFromText(row);

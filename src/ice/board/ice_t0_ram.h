@@ -4,6 +4,8 @@
 // Every byte read lands in the RAM image (g_SimRam) as well.
 #pragma once
 
+#include <cstdint>
+
 #include "ice/base/ice_dispatch.h"
 
 // What the host keeps of the halted target's context. A reset is an assignment of IceT0Context{}.
@@ -13,7 +15,20 @@ struct IceT0Context {
     int bankOffset = 0;     // (RBANK & the chip's bank mask) << 8
     int selectedBank = -1;  // the bank that the last bank-relative access selected; -1 unknown
 };
-extern IceT0Context g_IceT0Context;
+
+constexpr int kIceSpoolListMax = 64;
+
+// What the host keeps of the halted target on the E.V. board: its context, the spool list and the PC the emulator
+// holds. The connect and the run commands use it in turn (the UI thread or the session's reset thread, the
+// debugger's run thread), never at once; nothing here is locked. A reset is an assignment of IceT0Board{}.
+struct IceT0Board {
+    IceT0Context context;
+    // The words to spool, ended by a 0 word. Room for kIceSpoolListMax words and the end mark.
+    uint16_t spoolList[kIceSpoolListMax + 1] = {};
+    // The PC as the emulator last had it; -1 when it must be loaded again before a run.
+    int cachedPc = -1;
+};
+extern IceT0Board g_IceT0Board;
 
 // Data addresses with a meaning of their own.
 enum : int { kIceRegPflag = 0x86, kIceRegRbank = 0x87, kIceRegPcl = 0xCE, kIceRegPch = 0xCF };

@@ -8,6 +8,12 @@
 #include "ice/base/ice_host.h"
 #include "ice/board/ice_t0_ram.h"
 
+// Poll intervals of a free run on the board, in milliseconds: short runs are seen at once, long ones cost one poll
+// per pace.
+constexpr int kIceFreeRunPace = 250;
+// Run window states a free run shows.
+enum : int { kRunWindowStateRun = 0, kRunWindowStateHalt = 1, kRunWindowStateCycles = 4 };
+
 namespace ice_run {
 
 constexpr int kNoAddress = 0x10000;  // PCs at or above this hold no code

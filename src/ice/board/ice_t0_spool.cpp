@@ -6,9 +6,6 @@
 #include "ice/board/ice_usb_adapter_modes.h"
 #include "platform/message_box.h"
 
-uint16_t g_IceSpoolList[kIceSpoolListMax + 1] = {};
-int g_IceT0CachedPc = -1;
-
 namespace {
 
 constexpr int kSpoolFailedRead = 90;
@@ -23,8 +20,8 @@ int IceT0Spool(int* result)
         return 0;
     if (IceAdapterSpools())
         return IceAdapterSpool(result);
-    for (int i = 0; i <= kIceSpoolListMax && g_IceSpoolList[i] != 0; ++i) {
-        IceT0SetAddress16(g_IceSpoolList[i]);
+    for (int i = 0; i <= kIceSpoolListMax && g_IceT0Board.spoolList[i] != 0; ++i) {
+        IceT0SetAddress16(g_IceT0Board.spoolList[i]);
         IceT0Transact(kIceCtlCommand, kRunControlCommand, 0);
         if (!IceT0Transact(kIceCtlOp1, kSpoolStep, kIceTxWaitClear)) {
             IceT0Transact(kIceCtlOp2, kIceNoOperand, kIceTxEnd);
@@ -32,7 +29,7 @@ int IceT0Spool(int* result)
             IceReportLinkLost("CPU can't spool !!!");
             return 0;
         }
-        const bool more = i < kIceSpoolListMax && g_IceSpoolList[i + 1] != 0;
+        const bool more = i < kIceSpoolListMax && g_IceT0Board.spoolList[i + 1] != 0;
         if (more)
             IceT0Transact(kIceCtlOp2, kIceNoOperand, kIceTxEnd);
     }
@@ -50,8 +47,8 @@ int IceT0SpoolWords(std::initializer_list<uint16_t> words, int* result)
         return 0;
     int n = 0;
     for (uint16_t w : words)
-        g_IceSpoolList[n++] = w;
-    g_IceSpoolList[n] = 0;
+        g_IceT0Board.spoolList[n++] = w;
+    g_IceT0Board.spoolList[n] = 0;
     return IceT0Spool(result);
 }
 

@@ -5,18 +5,13 @@
 #include <cstdint>
 #include <initializer_list>
 
-// The words to spool, ended by a 0 word. Room for kIceSpoolListMax words and the end mark.
-constexpr int kIceSpoolListMax = 64;
-extern uint16_t g_IceSpoolList[kIceSpoolListMax + 1];
+#include "ice/board/ice_t0_ram.h"
 
-// The PC as the emulator last had it; -1 when it must be loaded again before a run.
-extern int g_IceT0CachedPc;
-
-// Spools g_IceSpoolList on the halted target; with a result pointer the last instruction's result byte is stored
-// there. 1 on success; 0 after "CPU can't spool !!!" (the board did not finish an instruction) or outside the
+// Spools g_IceT0Board.spoolList on the halted target; with a result pointer the last instruction's result byte is
+// stored there. 1 on success; 0 after "CPU can't spool !!!" (the board did not finish an instruction) or outside the
 // type-0 emulator.
 int IceT0Spool(int* result);
-// Fills g_IceSpoolList with the words (at most kIceSpoolListMax; more fail without spooling) and spools it.
+// Fills g_IceT0Board.spoolList with the words (at most kIceSpoolListMax; more fail without spooling) and spools it.
 int IceT0SpoolWords(std::initializer_list<uint16_t> words, int* result);
 
 // A data byte read through the spool (load A, hand A over); 90 when the spool failed. Addresses above 255 select
@@ -25,7 +20,7 @@ int IceT0ReadRamBySpool(int address);
 // A data byte written through the spool (load A with the value, store A). 1 on success.
 int IceT0WriteRamBySpool(int address, int value);
 
-// The operand that the old boards' evaluation chip cannot take in a spooled word (g_IceOldBoardBuild).
+// The operand that the old boards' evaluation chip cannot take in a spooled word (g_IceEv.oldBoardBuild).
 constexpr int kSpoolUnsafeOperand = 0xAF;
 
 // Spool instruction words.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "chip/program_image.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_board_probe.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/board/ice_ev_kinds.h"
@@ -20,8 +21,6 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 
-IceStopCounters g_IceStopCounters;
-int g_IceAdapterVersion = 0;
 int IceFamilyHasTrace()
 {
     return g_Ice.family >= 0 && g_Ice.family < kIceFamilyCount &&
@@ -123,7 +122,7 @@ int CheckSpoolAnswer()
 {
     if (!IceAdapterReadAnswer())
         return 0;
-    if (g_IceAdapterAnswer[0])
+    if (g_IceAdapter.answer[0])
         return 1;
     IceAdapterSetMode(kIceModePorts);
     IceT0Transact(kIceCtlOp2, kIceNoOperand, kIceTxEnd);
@@ -135,21 +134,21 @@ bool SpoolsOverAdapter() { return IceAdapterSpools(); }
 
 }  // namespace
 
-bool IceAdapterSpools() { return g_Ice.link.lptOverUsb && !g_IceAdapterQuelt; }
+bool IceAdapterSpools() { return g_Ice.link.lptOverUsb && !g_IceAdapter.quelt; }
 
 int IceAdapterReadBlock(int address, int count, uint32_t* values, int valuesSize)
 {
     if (!g_Ice.link.lptOverUsb || count <= 0 || !values)
         return 0;
     ModeScope scope(kIceModeReadBlock);
-    if (g_IceAdapterQuelt) {
+    if (g_IceAdapter.quelt) {
         for (int done = 0; done < count; done += 64) {
             PutHighFirst(static_cast<uint32_t>(address + done), 2);
             IceAdapterFlush();
             if (!IceAdapterReadAnswer())
                 return 0;
             for (int i = 0; i < 64 && done + i < count; ++i)
-                StoreBlockByte(address, done + i, g_IceAdapterAnswer[i], values, valuesSize);
+                StoreBlockByte(address, done + i, g_IceAdapter.answer[i], values, valuesSize);
         }
         return 1;
     }
@@ -162,7 +161,7 @@ int IceAdapterReadBlock(int address, int count, uint32_t* values, int valuesSize
         if (!IceAdapterReadAnswer())
             return 0;
         for (int i = 0; i < kIceAdapterAnswer64 && b * 16 + i < count; ++i)
-            StoreBlockByte(address, b * 16 + i, g_IceAdapterAnswer[i], values, valuesSize);
+            StoreBlockByte(address, b * 16 + i, g_IceAdapter.answer[i], values, valuesSize);
     }
     return 1;
 }
@@ -185,24 +184,24 @@ int IceAdapterTestLinkOverUsb()
     Put(16);
     Put(16);
     IceAdapterFlush();
-    return IceAdapterReadAnswer() ? g_IceAdapterAnswer[0] : 0;
+    return IceAdapterReadAnswer() ? g_IceAdapter.answer[0] : 0;
 }
 
 int IceAdapterRamTest(int address, int length, int pattern, int* out1, int* out2, int* out3)
 {
     if (!g_Ice.link.lptOverUsb)
         return 0;
-    if (g_IceT0Family17 && g_Ice.family != kFamily17)
+    if (g_IceRun.family17 && g_Ice.family != kFamily17)
         return 0;
     ModeScope scope(kIceModeRamTest);
-    Put(g_IceT0Family17);
+    Put(g_IceRun.family17);
     PutHighFirst(static_cast<uint32_t>(address), 3);
     PutHighFirst(static_cast<uint32_t>(length), 3);
     PutHighFirst(static_cast<uint32_t>(pattern), 2);
     IceAdapterFlush();
     if (!IceAdapterReadAnswer())
         return 0;
-    const uint8_t* a = g_IceAdapterAnswer;
+    const uint8_t* a = g_IceAdapter.answer;
     if (out1)
         *out1 = a[0] << 8 | a[1];
     if (out2)
@@ -225,16 +224,16 @@ int IceAdapterReadStopCounters()
         ok = IceAdapterReadAnswer();
     }
     if (ok) {
-        const uint8_t* a = g_IceAdapterAnswer;
+        const uint8_t* a = g_IceAdapter.answer;
         count = a[0] | a[1] << 8;
         if (count != 0)
-            g_IceStopCounters.tracePointer = a[2] | a[3] << 8;
+            g_IceAdapter.stopCounters.tracePointer = a[2] | a[3] << 8;
         const uint32_t cycles = static_cast<uint32_t>(a[4]) | static_cast<uint32_t>(a[5]) << 8 |
                                 static_cast<uint32_t>(a[6]) << 16 | static_cast<uint32_t>(a[7]) << 24;
-        g_IceStopCounters.cycles = g_Ice.family == kFamily17 ? cycles : cycles / 4;
+        g_IceAdapter.stopCounters.cycles = g_Ice.family == kFamily17 ? cycles : cycles / 4;
     }
     // A family-17 board counts one entry more than it holds; an empty count stays empty, never negative.
-    g_IceStopCounters.traceCount = g_Ice.family == kFamily17 ? std::max(0, count - 1) : count;
+    g_IceAdapter.stopCounters.traceCount = g_Ice.family == kFamily17 ? std::max(0, count - 1) : count;
     return ok;
 }
 
@@ -242,7 +241,7 @@ int IceAdapterCheckFirmware()
 {
     if (!g_Ice.link.lptOverUsb)
         return 0;
-    const int asked = g_IceMinFirmware;
+    const int asked = g_IceAdapter.minFirmware;
     int version = 0;
     {
         ModeScope scope(kIceModeFirmware);
@@ -251,15 +250,15 @@ int IceAdapterCheckFirmware()
         IceAdapterFlush();
         if (!IceAdapterReadAnswer())
             return 0;
-        version = g_IceAdapterAnswer[0] | g_IceAdapterAnswer[1] << 8;
+        version = g_IceAdapter.answer[0] | g_IceAdapter.answer[1] << 8;
     }
-    if (g_IceAdapterQuelt)
-        g_IceMinFirmware = 0x100;
-    if (version >= g_IceMinFirmware)
+    if (g_IceAdapter.quelt)
+        g_IceAdapter.minFirmware = 0x100;
+    if (version >= g_IceAdapter.minFirmware)
         return 1;
     char text[96];
-    std::snprintf(text, sizeof text, "Please upgrade USB ICE firmware version V%x.%02x !!", g_IceMinFirmware >> 8,
-                  g_IceMinFirmware & 0xFF);
+    std::snprintf(text, sizeof text, "Please upgrade USB ICE firmware version V%x.%02x !!",
+                  g_IceAdapter.minFirmware >> 8, g_IceAdapter.minFirmware & 0xFF);
     IceMessageBox(text, kMbIconInformation);
     return 0;
 }
@@ -271,13 +270,13 @@ int IceAdapterSpool(int* result)
     IceAdapterClearRamCache();
     ModeScope scope(kIceModeSpool);
     Put(result ? 0xFF : 0x00);
-    for (int i = 0; i <= kIceSpoolListMax && g_IceSpoolList[i] != 0; ++i)
-        PutWordLowFirst(g_IceSpoolList[i]);
+    for (int i = 0; i <= kIceSpoolListMax && g_IceT0Board.spoolList[i] != 0; ++i)
+        PutWordLowFirst(g_IceT0Board.spoolList[i]);
     IceAdapterFlush();
     if (!CheckSpoolAnswer())
         return 0;
     if (result)
-        *result = g_IceAdapterAnswer[1];
+        *result = g_IceAdapter.answer[1];
     return 1;
 }
 
@@ -285,18 +284,18 @@ int IceAdapterSpoolWord(uint16_t word)
 {
     if (!SpoolsOverAdapter())
         return 0;
-    if (g_IceAdapterMode != kIceModeSpoolStream) {
+    if (g_IceAdapter.mode != kIceModeSpoolStream) {
         IceAdapterClearRamCache();
         IceAdapterSetMode(kIceModeSpoolStream);
     }
     // Both bytes of a word travel in one packet: a packet that has no room for two more is sent first.
-    if (g_IceAdapterPacket.fill + 2 > kIceAdapterBytes64 && !IceAdapterSpoolEnd())
+    if (g_IceAdapter.packet.fill + 2 > kIceAdapterBytes64 && !IceAdapterSpoolEnd())
         return 0;
-    if (g_IceAdapterMode != kIceModeSpoolStream)
+    if (g_IceAdapter.mode != kIceModeSpoolStream)
         IceAdapterSetMode(kIceModeSpoolStream);
-    g_IceAdapterPacket.bytes[g_IceAdapterPacket.fill++] = static_cast<uint8_t>(word & 0xFF);
-    g_IceAdapterPacket.bytes[g_IceAdapterPacket.fill++] = static_cast<uint8_t>(word >> 8);
-    if (g_IceAdapterPacket.fill < kIceAdapterBytes64)
+    g_IceAdapter.packet.bytes[g_IceAdapter.packet.fill++] = static_cast<uint8_t>(word & 0xFF);
+    g_IceAdapter.packet.bytes[g_IceAdapter.packet.fill++] = static_cast<uint8_t>(word >> 8);
+    if (g_IceAdapter.packet.fill < kIceAdapterBytes64)
         return 1;
     IceAdapterFlush();
     return CheckSpoolAnswer();
@@ -307,7 +306,7 @@ int IceAdapterSpoolEnd()
     if (!SpoolsOverAdapter())
         return 0;
     int ok = 1;
-    if (g_IceAdapterMode == kIceModeSpoolStream && g_IceAdapterPacket.fill > 2) {
+    if (g_IceAdapter.mode == kIceModeSpoolStream && g_IceAdapter.packet.fill > 2) {
         IceAdapterFlush();
         ok = CheckSpoolAnswer();
     }
@@ -359,7 +358,7 @@ int IceAdapterReadRamCached(int address, int* out)
 {
     if (!SpoolsOverAdapter() || address < 0 || address >= kIceAdapterRamCells)
         return 0;
-    IceAdapterRamCache& cache = g_IceAdapterRamCache;
+    IceAdapterRamCache& cache = g_IceAdapter.ramCache;
     if (cache.stamp[address] != cache.generation) {
         ModeScope scope(kIceModeReadRamCached);
         PutHighFirst(static_cast<uint32_t>(address), 2);
@@ -367,9 +366,9 @@ int IceAdapterReadRamCached(int address, int* out)
         IceAdapterFlush();
         if (!CheckSpoolAnswer())
             return 0;
-        cache.context = g_IceAdapterAnswer[1];
+        cache.context = g_IceAdapter.answer[1];
         for (int k = 0; k < 14 && address + k < kIceAdapterRamCells; ++k) {
-            cache.value[address + k] = g_IceAdapterAnswer[2 + k];
+            cache.value[address + k] = g_IceAdapter.answer[2 + k];
             cache.stamp[address + k] = cache.generation;
         }
     }
@@ -380,7 +379,7 @@ int IceAdapterReadRamCached(int address, int* out)
 
 int IceOpenUsbAdapter()
 {
-    g_IceAdapterQuelt = 0;
+    g_IceAdapter.quelt = 0;
     g_Ice.link.adapterOpened = 0;
     g_Ice.search.detectedType = -1;
     uint16_t vendor = 0;
@@ -390,27 +389,27 @@ int IceOpenUsbAdapter()
         // The 65-byte form is the maker's product; without a configured vendor id no device is searched.
         const int maker = IceUsbVendorId();
         opened = maker != 0 && IceUsbLinkOpen(static_cast<uint16_t>(maker), kIceUsbAdapterProduct) == kIceUsbOpened;
-        g_IceAdapterQuelt = opened ? 1 : 0;
+        g_IceAdapter.quelt = opened ? 1 : 0;
     }
     if (!opened)
         return 0;
     g_Ice.link.adapterOpened = 1;
-    g_IceAdapterMode = kIceModePorts;
+    g_IceAdapter.mode = kIceModePorts;
     IceUseAdapterPortIo();
     g_Ice.search.detectedType = kIcePrinterPort0;
     g_Ice.link.lptOverUsb = 1;
     g_Ice.link.alive = 1;
-    if (g_Ice.link.versionQuery && g_IceHwPattern == kVersionQueryStrap && g_IceAdapterQuelt) {
+    if (g_Ice.link.versionQuery && g_IceProbe.hwPattern == kVersionQueryStrap && g_IceAdapter.quelt) {
         IceAdapterSetMode(kIceModeVersion);
-        IceAdapterPutRawByte(static_cast<uint8_t>(g_IceMinFirmware & 0xFF));
-        IceAdapterPutRawByte(static_cast<uint8_t>(g_IceMinFirmware >> 8));
+        IceAdapterPutRawByte(static_cast<uint8_t>(g_IceAdapter.minFirmware & 0xFF));
+        IceAdapterPutRawByte(static_cast<uint8_t>(g_IceAdapter.minFirmware >> 8));
         IceAdapterFlush();
         if (!IceAdapterReadAnswer()) {
             IceAdapterSetMode(kIceModePorts);
             return 0;
         }
         // The mode stays 20 until the next command sets another.
-        g_IceAdapterVersion = g_IceAdapterAnswer[0] | g_IceAdapterAnswer[1] << 8;
+        g_IceAdapter.version = g_IceAdapter.answer[0] | g_IceAdapter.answer[1] << 8;
         g_Ice.link.versionQueryDone = 1;
         return 1;
     }
@@ -428,5 +427,5 @@ int IceAdapterReadRamBlock(int address, int count)
 void IceInstallUsbAdapter()
 {
     g_IceUsbHooks.openAdapter = IceOpenUsbAdapter;
-    g_IceUsbHooks.adapterIs65Byte = [] { return g_IceAdapterQuelt; };
+    g_IceUsbHooks.adapterIs65Byte = [] { return g_IceAdapter.quelt; };
 }

@@ -10,12 +10,8 @@
 
 #include "ice/usb/ice_usb_adapter.h"
 
-// The About dialog's version query (asked for: g_Ice.link.versionQuery; answered: g_Ice.link.versionQueryDone):
-// the answer.
-extern int g_IceAdapterVersion;
-
 // Tries the 64-byte-form adapter (the configured pair), then the 65-byte form (product 0x5600 of the configured
-// vendor id). Opened: the adapter's port entries fill g_IcePortIo, g_Ice.search.detectedType = 0,
+// vendor id). Opened: the adapter's port entries fill g_IcePort.io, g_Ice.search.detectedType = 0,
 // g_Ice.link.lptOverUsb and g_Ice.link.alive = 1, and the firmware check runs (its result does not change the
 // outcome). 1 when opened.
 int IceOpenUsbAdapter();
@@ -40,21 +36,15 @@ int IceAdapterStreamFpga(int mode, const std::vector<uint8_t>& bytes);
 int IceAdapterTestLinkOverUsb();
 // Mode 6: the emulator's RAM test; the answer's 16-bit value, 24-bit value and pin number. 1 on success.
 int IceAdapterRamTest(int address, int length, int pattern, int* out1, int* out2, int* out3);
-// Mode 7: the trace count, trace pointer and cycle counter of the last stop, read when the family records a trace
-// and the emulator is of type 0.
-struct IceStopCounters {
-    int traceCount = 0;
-    int tracePointer = 0;
-    uint32_t cycles = 0;
-};
-extern IceStopCounters g_IceStopCounters;
+// Mode 7: the trace count, trace pointer and cycle counter of the last stop into g_IceAdapter.stopCounters, read
+// when the family records a trace and the emulator is of type 0.
 // Whether the family records a trace: by default the family table's trace flag of g_Ice.family.
 int IceFamilyHasTrace();
 extern int (*g_IceHasTraceBuffer)();
 int IceAdapterReadStopCounters();
-// Mode 9: the firmware must be at least g_IceMinFirmware. 1 when it is.
+// Mode 9: the firmware must be at least g_IceAdapter.minFirmware. 1 when it is.
 int IceAdapterCheckFirmware();
-// Spooling over the adapter (the 64-byte form): g_IceSpoolList through mode 12, the register image and the RAM
+// Spooling over the adapter (the 64-byte form): g_IceT0Board.spoolList through mode 12, the register image and the RAM
 // image through mode 15, a RAM window through mode 18. 1 on success; a refusal sends the end strobe and reports
 // "CPU can't spool !!!".
 int IceAdapterSpool(int* result);

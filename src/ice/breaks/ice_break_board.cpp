@@ -54,7 +54,7 @@ void IceSetHwBreakRange(int slot, int start, int end, int enable)
             g_IceUsbBreakHooks.setRange(slot, start, end, enable);
         return;
     }
-    if (g_IceRangeCapableEv)
+    if (g_IceBreakPolicy.rangeCapableEv)
         return;
     if (slot > 0) {
         IceT0SendCommand(kCmdSelectSlot, slot, kIceNoOperand, kIceNoOperand);
@@ -74,7 +74,7 @@ void IceT0SetPassCounter(int address, int count)
 
 void IceSetBreakPassCount(int count)
 {
-    IceT0SetPassCounter(g_IceBreakRunTarget, count > 0 ? count - 1 : 0);
+    IceT0SetPassCounter(g_IceBreakPools.runTarget, count > 0 ? count - 1 : 0);
 }
 
 void IceResetBreakHardware(int all)

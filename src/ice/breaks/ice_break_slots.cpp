@@ -11,7 +11,6 @@
 
 IceBreakPools g_IceBreakPools;
 uint32_t (*g_IceScanLimitHook)() = nullptr;
-int g_IceBreakRunTarget = -1;
 
 namespace {
 
@@ -77,11 +76,11 @@ int AllocateHwSlot()
     IceBreakPools& p = g_IceBreakPools;
     uint32_t usable = p.hwSlotMask | ~IceFamilyHwSlotMask();
     const int s = Allocate(usable, 32);
-    if (s == 0 || g_IceBreakRunTarget < 0)
+    if (s == 0 || g_IceBreakPools.runTarget < 0)
         return 0;
     p.hwSlotMask |= 1u << s;
-    g_SourceRecords[g_IceBreakRunTarget].state = static_cast<uint8_t>(kBreakByteHwSlotBase + s);
-    p.hwSlotAddress[s] = g_IceBreakRunTarget;
+    g_SourceRecords[g_IceBreakPools.runTarget].state = static_cast<uint8_t>(kBreakByteHwSlotBase + s);
+    p.hwSlotAddress[s] = g_IceBreakPools.runTarget;
     return s;
 }
 
@@ -179,12 +178,12 @@ int IceHasFreeHwBreakSlot()
 
 int IceAreSwBreaksDisabled()
 {
-    return g_IceAttached && !g_IceSwBreaksAllowed;
+    return g_IceAttached && !g_IceBreakPolicy.swBreaksAllowed;
 }
 
 int IceCanUseSwBreaks()
 {
-    return g_IceAttached ? (g_IceSwBreaksAllowed != 0) : 1;
+    return g_IceAttached ? (g_IceBreakPolicy.swBreaksAllowed != 0) : 1;
 }
 
 int IceCanUseCountedBreak()
@@ -203,7 +202,7 @@ int IceClassifyLineCode(int file, int line)
             result = 2;
             return -1;
         }
-        g_IceBreakRunTarget = static_cast<int>(a);
+        g_IceBreakPools.runTarget = static_cast<int>(a);
         result = 3;
         return IceAreSwBreaksDisabled() ? RunEnd(a, limit) : a;
     });
@@ -213,7 +212,7 @@ int IceClassifyLineCode(int file, int line)
 int IceMarkLineBreak(int file, int line, int breakByte, int hardwareAllowed)
 {
     g_keptRun = -1;
-    const bool software = !g_IceAttached || g_IceSwBreaksAllowed;
+    const bool software = !g_IceAttached || g_IceBreakPolicy.swBreaksAllowed;
     const uint32_t limit = ScanLimit();
     int runs = 0;
     bool incomplete = false;
@@ -226,7 +225,7 @@ int IceMarkLineBreak(int file, int line, int breakByte, int hardwareAllowed)
                     SetBreakByte(b, breakByte);
         } else if (hardwareAllowed && runs == 1) {
             g_keptRun = static_cast<int>(a);
-            g_IceBreakRunTarget = g_keptRun;
+            g_IceBreakPools.runTarget = g_keptRun;
         } else {
             incomplete = true;
             return -1;
@@ -250,7 +249,7 @@ void IceUnmarkLineBreak(int file, int line)
 
 int IceScanLineBreak(int file, int line, int window, IceScanTarget* found)
 {
-    const bool software = g_IceSwBreaksAllowed != 0;
+    const bool software = g_IceBreakPolicy.swBreaksAllowed != 0;
     const uint32_t limit = ScanLimit();
     int keptStart = -1;
     int keptEnd = -1;
@@ -276,7 +275,7 @@ int IceScanLineBreak(int file, int line, int window, IceScanTarget* found)
         if (matches == 1) {
             keptStart = target = static_cast<int>(a);
             if (!software) {
-                if (!g_IceWindowStep) {
+                if (!g_IceBreakPolicy.windowStep) {
                     incomplete = true;
                     return -1;
                 }
@@ -299,7 +298,7 @@ int IceScanLineBreak(int file, int line, int window, IceScanTarget* found)
             keptEnd = static_cast<int>(end);
         return end;
     });
-    found->start = g_IceBreakRunTarget = target;
+    found->start = g_IceBreakPools.runTarget = target;
     found->end = keptStart >= 0 ? keptEnd : -1;
     if (!incomplete)
         return matches;
@@ -330,7 +329,7 @@ int IceArmHwLineBreak(int file, int line, int* slot)
         *slot = -1;
         return 0;
     }
-    if (g_IceSwBreaksAllowed) {
+    if (g_IceBreakPolicy.swBreaksAllowed) {
         // One address takes the free range; more become software breakpoints.
         IceScanTarget found;
         const int matches = IceScanLineBreak(file, line, 0, &found);
@@ -449,5 +448,5 @@ void IceFreeCountedSlot(int slot)
 
 void IceResumeAfterStop(int on)
 {
-    g_IceSwBreakResume = on;
+    g_IceBreakPolicy.swBreakResume = on;
 }

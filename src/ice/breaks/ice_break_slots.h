@@ -23,15 +23,14 @@ struct IceBreakPools {
     uint32_t hwSlotMask = 0;           // single-address slots in use (bit 0 never used)
     int32_t hwSlotAddress[32] = {};
     uint32_t countedSlotMask = 0;      // counted software slots in use, 1 to 31
+    // The first address that the last classification found: the address a single-address slot is given.
+    int runTarget = -1;
 };
 extern IceBreakPools g_IceBreakPools;
 
 // The end of every scan: set by the debugger (the lower of the used code size and the chip's ROM size); without
 // it the whole image is scanned.
 extern uint32_t (*g_IceScanLimitHook)();
-
-// The first address that the last classification found.
-extern int g_IceBreakRunTarget;
 
 // While many lines are armed at once (a reset arms every row): their addresses found in one pass over the image,
 // so that each line's scan visits only its own addresses; dropped again when the arming is done. A line that the
@@ -42,7 +41,7 @@ void IceDropLineIndex();
 // Availability: the two hardware pools answer only with an emulator of type 0 or 4 attached.
 int IceHasFreeBreakRange();
 int IceHasFreeHwBreakSlot();
-// With no emulator attached software breakpoints are allowed: 0 then, else NOT g_IceSwBreaksAllowed.
+// With no emulator attached software breakpoints are allowed: 0 then, else NOT g_IceBreakPolicy.swBreaksAllowed.
 int IceAreSwBreaksDisabled();
 int IceCanUseSwBreaks();
 int IceCanUseCountedBreak();
@@ -71,8 +70,8 @@ struct IceScanTarget {
 // The scan of Run to Cursor and of a hardware breakpoint with software breakpoints allowed: every match but the
 // last kept run becomes a software breakpoint; with `window` set (Run to Cursor) each match is kept as a run over
 // its contiguous addresses, the last one handed back in *found. Without software breakpoints only the first run is
-// kept, as a window when the board steps in one (g_IceWindowStep). The target is the last run kept, even when a
-// later match planted it. The number of matches, or 0 when the line cannot be caught this way (its marks then
+// kept, as a window when the board steps in one (g_IceBreakPolicy.windowStep). The target is the last run kept, even
+// when a later match planted it. The number of matches, or 0 when the line cannot be caught this way (its marks then
 // undone when it had more than one match).
 int IceScanLineBreak(int file, int line, int window, IceScanTarget* found);
 
@@ -84,5 +83,5 @@ void IceFreeCountedSlot(int slot);
 // slot selection and the pass counter.
 void IceResetBreakHardware(int all);
 // A stop that the debugger's checks let pass (a count not yet due, a register breakpoint whose test fails): set, the
-// run goes on over the break with one step (g_IceSwBreakResume); cleared, it stays stopped.
+// run goes on over the break with one step (g_IceBreakPolicy.swBreakResume); cleared, it stays stopped.
 void IceResumeAfterStop(int on);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "ice/base/ice_run_state.h"
 #include "ice/base/ice_report.h"
 #include "ice/command/ice_t0_command.h"
 #include "platform/message_box.h"
@@ -19,7 +20,7 @@ bool TryWrite(uint32_t a, uint16_t word, int* read)
     const int low = word & 0xFF;
     const int high = word >> 8;
     IceT0SetAddress32(a);
-    if (g_IceT0Family17) {
+    if (g_IceRun.family17) {
         IceT0SendCommand(kWriteCommand, low, high, 4);
         IceT0SetAddress32(a);
         IceT0SendCommand(kWindowCommand, 0, kWindowRegister, 1);

@@ -1,11 +1,11 @@
 #include "ice/command/ice_t0_command.h"
 
+#include "ice/base/ice_run_state.h"
 #include "ice/port/ice_port_io.h"
 #include "ice/base/ice_report.h"
 #include "ice/base/ice_services.h"
 #include "platform/clock.h"
 
-int g_IceT0Family17 = 0;
 std::int64_t (*g_IceClockMs)() = MilliCounter;
 
 namespace {
@@ -22,13 +22,13 @@ bool Open() { return g_Ice.Type() == kIcePrinterPort0 && !IceLinkLost(); }
 
 void PutData(int byte)
 {
-    g_IcePortIo.writeByte2(static_cast<uint16_t>(g_IcePortData), static_cast<uint8_t>(byte));
+    g_IcePort.io.writeByte2(static_cast<uint16_t>(g_IcePort.data), static_cast<uint8_t>(byte));
 }
 void PutControl(int code)
 {
-    g_IcePortIo.writeByte2(static_cast<uint16_t>(g_IcePortControl), static_cast<uint8_t>(code));
+    g_IcePort.io.writeByte2(static_cast<uint16_t>(g_IcePort.control), static_cast<uint8_t>(code));
 }
-int GetStatus() { return g_IcePortIo.readByte2(static_cast<uint16_t>(g_IcePortStatus)); }
+int GetStatus() { return g_IcePort.io.readByte2(static_cast<uint16_t>(g_IcePort.status)); }
 
 // The answer nibble on status bits 4-7, bit 7 (the inverted line) corrected.
 int StatusNibble() { return ((GetStatus() & 0xF0) >> 4) ^ 8; }
@@ -73,7 +73,7 @@ int IceT0RawStatus() { return Open() ? GetStatus() : 0; }
 void IceT0Flush()
 {
     if (Open())
-        g_IcePortIo.flush();
+        g_IcePort.io.flush();
 }
 
 void IceT0SendCommand(int command, int op1, int op2, int op3)
@@ -228,7 +228,7 @@ void IceT0EndBlock()
 {
     if (!Open())
         return;
-    if (g_IceT0Family17) {
+    if (g_IceRun.family17) {
         SendEndBlockCommand();
         return;
     }
@@ -258,7 +258,7 @@ void IceT0Resync()
 {
     if (!Open())
         return;
-    if (g_IceT0Family17) {
+    if (g_IceRun.family17) {
         SendEndBlockCommand();
         return;
     }

@@ -1,7 +1,7 @@
 // The E.V.-board emulator's command layer: the command cycle that strobes a command byte and up to three operand
 // bytes through the data register under the control codes 5, 7, 6 and 4, the transaction step that reads answers
 // or waits for the board, nibble reads of the status register, and the fixed sequences built on them. Every
-// operation reaches the port only through g_IcePortIo, and only while the printer-port emulator of type 0 is the
+// operation reaches the port only through g_IcePort.io, and only while the printer-port emulator of type 0 is the
 // one in use (g_Ice.Type() 0); otherwise it does nothing and a reader returns 0.
 #pragma once
 
@@ -24,9 +24,6 @@ enum : unsigned {
 
 // Status bits as the board drives them (the port shows bit 7 inverted; the readers undo it).
 enum : int { kIceStatusDone = 0x10, kIceStatusPower = 0x20, kIceStatusReset = 0x40, kIceStatusHalt = 0x80 };
-
-// Set by the E.V. set-up on a family-17 board (word-wide buffer RAM; block transfers end with a command).
-extern int g_IceT0Family17;
 
 // The clock that the waits read, in milliseconds. The platform's counter unless a test installs another.
 extern std::int64_t (*g_IceClockMs)();

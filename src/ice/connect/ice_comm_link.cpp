@@ -15,7 +15,7 @@ namespace {
 
 int ReadStatus()
 {
-    return g_IcePortIo.readByte2(static_cast<uint16_t>(g_IcePortStatus));
+    return g_IcePort.io.readByte2(static_cast<uint16_t>(g_IcePort.status));
 }
 
 uint32_t* CommCell(uint32_t index)
@@ -28,7 +28,7 @@ uint32_t* CommCell(uint32_t index)
 void IceLptToggleControl(int bit)
 {
     g_CommLink.controlShadow ^= bit ? 4 : 2;
-    g_IcePortIo.writeByte2(static_cast<uint16_t>(g_IcePortControl), static_cast<uint8_t>(g_CommLink.controlShadow));
+    g_IcePort.io.writeByte2(static_cast<uint16_t>(g_IcePort.control), static_cast<uint8_t>(g_CommLink.controlShadow));
 }
 
 int IceCommWaitEdge()
@@ -48,7 +48,7 @@ int IceCommWaitEdge()
         if (g_CommLink.yield)
             SleepMs(0);
         if (g_IceClockMs() - start > kCommEdgeTimeoutMs) {
-            g_IcePortIo.readByte(static_cast<uint16_t>(g_IcePortStatus));
+            g_IcePort.io.readByte(static_cast<uint16_t>(g_IcePort.status));
             return 0;
         }
     }
@@ -97,8 +97,8 @@ int IceCommOpenPort()
         IceMessageBox("Print port not detected !!!", kMbOk | kMbIconQuestion);
         return 0;
     }
-    g_CommLink.statusShadow = g_IcePortIo.readByte(static_cast<uint16_t>(g_IcePortStatus));
-    g_CommLink.controlShadow = g_IcePortIo.readByte(static_cast<uint16_t>(g_IcePortControl)) & 0xDF;
+    g_CommLink.statusShadow = g_IcePort.io.readByte(static_cast<uint16_t>(g_IcePort.status));
+    g_CommLink.controlShadow = g_IcePort.io.readByte(static_cast<uint16_t>(g_IcePort.control)) & 0xDF;
     return 1;
 }
 

@@ -1,4 +1,4 @@
-// The connect and the printer-port search. Every port access goes through g_IcePortIo; other instances' ports come
+// The connect and the printer-port search. Every port access goes through g_IcePort.io; other instances' ports come
 // from the per-user instance registry.
 #include "ice/connect/ice_connect.h"
 
@@ -52,7 +52,7 @@ int FillCandidates()
 // first reset.
 bool NoPrinterPortHere()
 {
-    if (g_IceDirectPortIo)
+    if (g_IcePort.directIo)
         return false;
     const int count = FillCandidates();
     for (int i = 0; i < count; ++i)
@@ -63,8 +63,8 @@ bool NoPrinterPortHere()
 
 void ClosePort()
 {
-    if (g_IcePortIo.close)
-        g_IcePortIo.close();
+    if (g_IcePort.io.close)
+        g_IcePort.io.close();
 }
 
 // Step 6: a USB device answered.
@@ -180,8 +180,8 @@ int IceSelectPort()
     IceSetPort(port);
     if (port != g_Ice.link.activePort) {
         IceSetActivePort(port);
-        const int control = g_IcePortIo.readByte2(static_cast<uint16_t>(g_IcePortControl));
-        g_IcePortIo.writeByte2(static_cast<uint16_t>(g_IcePortControl), static_cast<uint8_t>(control & 0xDF));
+        const int control = g_IcePort.io.readByte2(static_cast<uint16_t>(g_IcePort.control));
+        g_IcePort.io.writeByte2(static_cast<uint16_t>(g_IcePort.control), static_cast<uint8_t>(control & 0xDF));
     }
     return 1;
 }
@@ -235,10 +235,10 @@ int IceFindPort()
 int IceLoopbackTest(int port)
 {
     const auto base = static_cast<uint16_t>(port);
-    g_IcePortIo.writeByte2(static_cast<uint16_t>(base + 2), 4);
+    g_IcePort.io.writeByte2(static_cast<uint16_t>(base + 2), 4);
     for (const uint8_t pattern : {uint8_t{0x55}, uint8_t{0xAA}}) {
-        g_IcePortIo.writeByte2(base, pattern);
-        if (g_IcePortIo.readByte2(base) != pattern)
+        g_IcePort.io.writeByte2(base, pattern);
+        if (g_IcePort.io.readByte2(base) != pattern)
             return 0;
     }
     return 1;

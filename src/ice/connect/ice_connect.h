@@ -22,7 +22,7 @@ int IceConnectEmulator();
 // It forgets the lost link of the last connection (g_IceLinkFault), so that the dispatchers (ice_dispatch.h) reach
 // the board again.
 int IceConnect();
-// 1 when a printer port with an emulator is selected (g_IcePort and g_Ice.link.activePort then hold it).
+// 1 when a printer port with an emulator is selected (g_IcePort.base and g_Ice.link.activePort then hold it).
 int IceSelectPort();
 // The chosen port base or 0.
 int IceFindPort();

@@ -12,6 +12,7 @@
 #include "ice/breaks/ice_break_slots.h"
 #include "ice/t0/ice_t0_download.h"
 #include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_state.h"
 #include "ice/t0/ice_t0_target.h"
 #include "platform/ascii.h"
 #include "platform/message_box.h"
@@ -54,7 +55,7 @@ IceDownloadFileResult IceDownloadReadFile(const std::string& path)
     ChipLookupIncKey(chip, kAssembly, "BIT_FILE", kIncNoIndex, bitName);
     g_ChipLastingAttributes.bitFilePath = g_ProgramFolder + "BIT_FILE/" + bitName + ".BIT";
     g_Ice.link.quickReset = 0;
-    g_IceImageEnd = g_ChipRecord.romSize;
+    g_IceT0.imageEnd = g_ChipRecord.romSize;
 
     std::string commands;
     ChipLookupIncKey(chip, kAssembly, "command", kIncNoIndex, commands);
@@ -77,7 +78,7 @@ IceDownloadPlacement IceDownloadPutOnEmulator()
     }
     // A printer-port board is looked for afresh and set up from its straps on.
     IceSetActivePort(0);
-    g_IceHwPattern = 0;
+    g_IceProbe.hwPattern = 0;
     g_Ice.search.preferUsb = 0;
     if (!IceConnect() || g_Ice.Type() != kIcePrinterPort0)
         return kIceDownloadNotTaken;

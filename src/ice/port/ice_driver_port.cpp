@@ -160,7 +160,7 @@ int IceUseDriverPortIo()
         return 0;
     // The buffer starts empty; writes still pending from before go out rather than being lost.
     IceDriverFlush();
-    g_IcePortIo = IcePortIoTable{IceDriverReadByte,  IceDriverWriteByte, IceDriverReadByte,   IceDriverWriteByte,
+    g_IcePort.io = IcePortIoTable{IceDriverReadByte,  IceDriverWriteByte, IceDriverReadByte,   IceDriverWriteByte,
                                  IceDriverFlush,     IceDriverWriteWord, IceDriverWriteDword, IceCloseDriverHandle};
     return 1;
 }

@@ -37,7 +37,7 @@ struct IceDriverState {
 };
 extern IceDriverState g_IceDriver;
 
-// Opens the device for the range's low port and fills g_IcePortIo with the entries below (slots 0/2 read, 1/3
+// Opens the device for the range's low port and fills g_IcePort.io with the entries below (slots 0/2 read, 1/3
 // write, 4 flush, 5 word, 6 dword, 7 close); 0 when the device does not open.
 int IceUseDriverPortIo();
 

@@ -28,40 +28,36 @@ bool GrantCandidates()
 
 }  // namespace
 
-const IcePortIoTable k_IceDirectPortIo = {IceDirectReadByte, IceDirectWriteByte, IceDirectReadByte,
-                                          IceDirectWriteByte, IcePortNoOp,       IceDirectWriteWord,
-                                          IceDirectWriteDword, IcePortNoOp};
-IcePortIoTable g_IcePortIo = k_IceDirectPortIo;
+constexpr IcePortIoTable k_IceDirectPortIo = {IceDirectReadByte, IceDirectWriteByte, IceDirectReadByte,
+                                              IceDirectWriteByte, IcePortNoOp,       IceDirectWriteWord,
+                                              IceDirectWriteDword, IcePortNoOp};
+static_assert(IcePortState{}.base == kDefaultPort);
 
-int g_IcePort = kDefaultPort;
-int g_IcePortData = kDefaultPort;
-int g_IcePortStatus = kDefaultPort + 1;
-int g_IcePortControl = kDefaultPort + 2;
-int g_IceDirectPortIo = 0;
+constinit IcePortState g_IcePort;
 
 void IceSetPort(int base)
 {
-    g_IcePort = base;
-    g_IcePortData = base;
-    g_IcePortStatus = base + 1;
-    g_IcePortControl = base + 2;
+    g_IcePort.base = base;
+    g_IcePort.data = base;
+    g_IcePort.status = base + 1;
+    g_IcePort.control = base + 2;
 }
 
 int IcePortNoOp() { return 0; }
 
 int IceDetectWindows9x()
 {
-    g_IceDirectPortIo = 0;
+    g_IcePort.directIo = 0;
     if (!AppReadYesNo("ICE", "DIRECT_PORT_IO", g_IdeIn2Path, 0) || !GrantCandidates())
         return 0;
-    g_IcePortIo = k_IceDirectPortIo;
-    g_IceDirectPortIo = 1;
+    g_IcePort.io = k_IceDirectPortIo;
+    g_IcePort.directIo = 1;
     return 1;
 }
 
 int IceEnsurePortAccess()
 {
-    if (g_IceDirectPortIo) {
+    if (g_IcePort.directIo) {
         // The user's own port may have been set since start-up.
         if (g_Cfg.addPort > 0)
             IceDirectGrant(g_Cfg.addPort);
@@ -78,7 +74,7 @@ void IceLptWriteDataMapped(uint8_t value)
                             | (v & 0x18) << 3        // bits 3, 4 -> bits 6, 7
                             | (v & 0x80) >> 6        // bit 7 -> bit 1
                             | (v & 0x40) >> 3;       // bit 6 -> bit 3
-    g_IcePortIo.writeByte(static_cast<uint16_t>(g_IcePortData), static_cast<uint8_t>(mapped));
+    g_IcePort.io.writeByte(static_cast<uint16_t>(g_IcePort.data), static_cast<uint8_t>(mapped));
 }
 
 uint16_t IceDownloadWordAt(uint32_t address)

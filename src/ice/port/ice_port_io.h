@@ -18,27 +18,33 @@ struct IcePortIoTable {
     int (*writeDword)(uint16_t port, uint32_t value);   // 6
     int (*close)();                                     // 7: close the transport
 };
-extern IcePortIoTable g_IcePortIo;
 
 // The table of the port instructions, which is also the table's contents at start-up.
 extern const IcePortIoTable k_IceDirectPortIo;
 
-// The port base in use and its three registers, always set together (IceSetPort).
-extern int g_IcePort;         // initially 0x378
-extern int g_IcePortData;     // base
-extern int g_IcePortStatus;   // base + 1
-extern int g_IcePortControl;  // base + 2
+// The printer port in use: its transport's table, its base and registers, and which transport it is. The start-up
+// chooses the transport and the connect sets the base (the UI thread or the session's reset thread); the run
+// commands (the debugger's run thread) go through it while no connect runs. Nothing here is locked. A reset is an
+// assignment of IcePortState{}: the port instructions' table at 0x378.
+struct IcePortState {
+    IcePortIoTable io = k_IceDirectPortIo;
+    // The port base in use and its three registers, always set together (IceSetPort).
+    int base = 0x378;
+    int data = 0x378;     // base
+    int status = 0x379;   // base + 1
+    int control = 0x37A;  // base + 2
+    // 1 when the port instructions are used, 0 when the kernel's parallel-port device is.
+    int directIo = 0;
+};
+extern IcePortState g_IcePort;
 void IceSetPort(int base);
-
-// 1 when the port instructions are used, 0 when the kernel's parallel-port device is.
-extern int g_IceDirectPortIo;
 
 // An empty table entry.
 int IcePortNoOp();
 
 // Chooses the transport once at start-up. The port instructions are used only when the user asks for them
 // (K7ASM.IN2, section ICE, DIRECT_PORT_IO=YES) and the system grants them for the printer ports (root or
-// CAP_SYS_RAWIO, x86 only); then g_IceDirectPortIo is 1 and the result 1. Otherwise 0: the kernel's device is used.
+// CAP_SYS_RAWIO, x86 only); then g_IcePort.directIo is 1 and the result 1. Otherwise 0: the kernel's device is used.
 int IceDetectWindows9x();
 
 // 1 when the printer port can be reached: at once with the port instructions, else when the kernel's device for

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/base/ice_report.h"
 #include "ice/command/ice_t0_command.h"
+#include "ice/t0/ice_t0_state.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -108,10 +110,6 @@ const IceBufferRamKind k_IceBufferRamKinds[kIceBufferRamKinds] = {
     {2, 1, 0x100000, kPartsPair, 0x200000}, {3, 1, 0x20000, kPartsWord, 0},
 };
 
-int g_IceRamBufferSize = 0;
-int g_IceCodeBlockLast = 0;
-int g_IceRomBlockLast = 0;
-
 int IceT0RamTest(int kind)
 {
     if (kind < 0 || kind >= kIceBufferRamKinds)
@@ -119,17 +117,17 @@ int IceT0RamTest(int kind)
     const IceBufferRamKind& k = k_IceBufferRamKinds[kind];
     int passed = 0;
     for (int r = 0; r < k.chips; ++r) {
-        const uint32_t b = (g_IceT0Family17 ? 2 * k.base : k.base) + static_cast<uint32_t>(r) * k.chipBytes;
-        const Chip result = g_IceT0Family17 ? TestWordChip(k, r, b) : TestByteChip(k, r, b);
+        const uint32_t b = (g_IceRun.family17 ? 2 * k.base : k.base) + static_cast<uint32_t>(r) * k.chipBytes;
+        const Chip result = g_IceRun.family17 ? TestWordChip(k, r, b) : TestByteChip(k, r, b);
         if (result == Chip::Faulty && r == 0) {
-            g_IceRamBufferSize = 0;
+            g_IceT0.ramBufferSize = 0;
             return 0;
         }
         if (result != Chip::Passed)
             break;
         ++passed;
     }
-    g_IceRamBufferSize = passed * static_cast<int>(k.chipBytes);
+    g_IceT0.ramBufferSize = passed * static_cast<int>(k.chipBytes);
     if (passed == 0) {
         IceReportError("No detect any RAM !!!", kMbIconQuestion);
         return 0;
@@ -142,14 +140,14 @@ int IceT0SetRamBounds(int* count, int romSize)
     const int family = g_Ice.family >= 0 && g_Ice.family < kIceFamilyCount ? g_Ice.family : 0;
     if (!IceT0RamTest(k_IceFamilyTable[family].board))
         return 0;
-    *count = RoundUp(*count, g_IceT0Family17 ? 1024 : 32);
-    if (static_cast<long>(g_IceRamBufferSize) < static_cast<long>(*count) * 2) {
+    *count = RoundUp(*count, g_IceRun.family17 ? 1024 : 32);
+    if (static_cast<long>(g_IceT0.ramBufferSize) < static_cast<long>(*count) * 2) {
         IceReportError("The code is larger than RAM buffer !!!", kMbIconQuestion);
         return 0;
     }
-    g_IceCodeBlockLast = BlockLast(*count);
-    g_IceRomBlockLast = BlockLast(romSize);
-    SendBlock(23, g_IceCodeBlockLast);
-    SendBlock(24, g_IceRomBlockLast);
+    g_IceT0.codeBlockLast = BlockLast(*count);
+    g_IceT0.romBlockLast = BlockLast(romSize);
+    SendBlock(23, g_IceT0.codeBlockLast);
+    SendBlock(24, g_IceT0.romBlockLast);
     return 1;
 }

@@ -17,12 +17,6 @@ struct IceBufferRamKind {
 constexpr int kIceBufferRamKinds = 11;
 extern const IceBufferRamKind k_IceBufferRamKinds[kIceBufferRamKinds];
 
-// Bytes of working buffer RAM that the last test found.
-extern int g_IceRamBufferSize;
-// The last 1K-word block of the code and of the ROM, as the board was given them.
-extern int g_IceCodeBlockLast;
-extern int g_IceRomBlockLast;
-
 // Tests the chips of a board kind; 1 when at least the first works. Messages: "The RAM U%d : A%d [Pin %d] has
 // question !!!" for a faulty chip, "No detect any RAM !!!" when none works.
 int IceT0RamTest(int kind);

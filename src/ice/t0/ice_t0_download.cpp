@@ -6,6 +6,7 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/base/ice_host.h"
 #include "ice/base/ice_report.h"
 #include "ice/base/ice_services.h"
@@ -14,6 +15,7 @@
 #include "ice/command/ice_t0_command.h"
 #include "ice/t0/ice_t0_epp.h"
 #include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_state.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -25,26 +27,6 @@ constexpr int kBlockWriteCommand = 4;
 constexpr int kBlockReadCommand = 5;
 constexpr int kEppMinWords = 6;
 constexpr uint32_t kCodeWords = 0x10000;
-
-// Reads the rolling code beside the current target, when it has one.
-void ReadRollingCode()
-{
-    IceHost* host = IceCurrentHost();
-    const std::string target = host ? host->TargetPath() : std::string();
-    if (target.empty())
-        return;
-    const std::string ini = AppPathWithExt(target, "INI");
-    if (std::FILE* f = std::fopen(ini.c_str(), "rb")) {
-        std::fclose(f);
-        IceReadRollingCodeIni(ini);
-    }
-}
-
-}  // namespace
-
-void IceReadTargetRollingCode() { ReadRollingCode(); }
-
-namespace {
 
 // The word to send at a code address: a rolling-code word inside its area (kept in the image as well), else the
 // image's. The area is bounded to the ROM size.
@@ -88,7 +70,7 @@ void StartReadOlder(uint32_t address)
 // word after the one repaired, or at the first word ends the download.
 int Verify(const uint16_t* words, uint32_t start, int count)
 {
-    const bool f17 = g_IceT0Family17 != 0;
+    const bool f17 = g_IceRun.family17 != 0;
     int lastFail = -2;
     if (f17) {
         StartRead(start);
@@ -157,7 +139,7 @@ constexpr int kBlockWordsMax = 0x10000;
 
 int DownloadFamily17(int count, int rom)
 {
-    const uint32_t end = g_IceImageEnd ? g_IceImageEnd : static_cast<uint32_t>(rom);
+    const uint32_t end = g_IceT0.imageEnd ? g_IceT0.imageEnd : static_cast<uint32_t>(rom);
     if (!IceT0SetRamBounds(&count, rom) || count > kBlockWordsMax || !IceT0WriteImageWords(g_CodeWords, 0, count)) {
         IceT0SendCommand(kModeCommand, 0, kIceNoOperand, kIceNoOperand);
         return 0;
@@ -208,15 +190,13 @@ struct WaitCursor {
 
 }  // namespace
 
-uint32_t g_IceImageEnd = 0;
-
-int IceT0LoadMode() { return g_IceSessionLoad >= 0 ? g_IceSessionLoad : g_Cfg.iceLoad; }
+int IceT0LoadMode() { return g_IceRun.sessionLoad >= 0 ? g_IceRun.sessionLoad : g_Cfg.iceLoad; }
 
 int IceT0WriteImageWords(const uint16_t* words, uint32_t address, int count)
 {
     if (count <= 0)
         return 1;
-    ReadRollingCode();
+    IceReadTargetRollingCode();
     // Both paths send the same words, the rolling code in place.
     std::vector<uint16_t> sent(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
@@ -244,7 +224,7 @@ int IceT0WriteImageWords(const uint16_t* words, uint32_t address, int count)
 int IceT0VerifyImage()
 {
     int count = DownloadCount();
-    if (!g_IceT0Family17)
+    if (!g_IceRun.family17)
         count = RoundUp32(count);
     if (count > kBlockWordsMax)
         count = kBlockWordsMax;
@@ -258,8 +238,8 @@ int IceT0DownloadImage()
     const WaitCursor wait;
     const int rom = static_cast<int>(g_ChipRecord.romSize);
     IceT0SendCommand(kModeCommand, 2, kIceNoOperand, kIceNoOperand);
-    const int ok = g_IceT0Family17 ? DownloadFamily17(DownloadCount(), rom) : DownloadOlder(DownloadCount(), rom);
-    if (g_IceT0Family17)
+    const int ok = g_IceRun.family17 ? DownloadFamily17(DownloadCount(), rom) : DownloadOlder(DownloadCount(), rom);
+    if (g_IceRun.family17)
         g_IceAttached = ok;
     return ok;
 }

@@ -8,19 +8,13 @@
 // (ICE load setting bit 0) reads them back and repairs a wrong word once. 1 on success.
 int IceT0WriteImageWords(const uint16_t* words, uint32_t address, int count);
 
-// The ICE load setting in force for this session (g_IceSessionLoad, else the user's setting).
+// The ICE load setting in force for this session (g_IceRun.sessionLoad, else the user's setting).
 int IceT0LoadMode();
-
-// The image's end address for the family-17 board (command 16 gets it minus 1); 0 means the ROM size. The Download
-// command sets it to the ROM size of the file's chip: a snapshot that later builds leave as it is.
-extern uint32_t g_IceImageEnd;
 
 // The whole image into the buffer RAM: count = the ROM size with load setting bit 1, else the used size. Family 17:
 // the bounds, then the block writer; older boards: the bounds, then each word framed so that the data register's
 // bit 7 changes on every byte's last write, then (load setting bit 0) the read-back. Sets g_IceAttached; 1 on
 // success.
 int IceT0DownloadImage();
-// Reads the rolling-code file beside the current target (its path with the extension INI), when there is one.
-void IceReadTargetRollingCode();
 // Reads the buffer RAM back against the image (count words as the download had them) and repairs single words.
 int IceT0VerifyImage();

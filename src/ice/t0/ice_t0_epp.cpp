@@ -8,10 +8,9 @@
 #include "ice/base/ice_services.h"
 #include "ice/command/ice_t0_command.h"
 #include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_state.h"
 #include "platform/message_box.h"
 #include "platform/run_state.h"
-
-int g_IceEppFirstCheck = 1;
 
 namespace {
 
@@ -25,7 +24,7 @@ constexpr int kCheckedBlock = 0x1000;
 constexpr int kBlockGood = 0x70;
 
 bool Open() { return g_Ice.Type() == kIcePrinterPort0; }
-uint16_t EppPort() { return static_cast<uint16_t>(g_IcePortData + kEppRegister); }
+uint16_t EppPort() { return static_cast<uint16_t>(g_IcePort.data + kEppRegister); }
 
 void Mode(int mode) { IceT0SendCommand(kModeCommand, mode, kIceNoOperand, kIceNoOperand); }
 
@@ -78,32 +77,32 @@ int Fail(const char* text)
 void IceT0EppWriteByte(int byte)
 {
     if (Open())
-        g_IcePortIo.writeByte2(EppPort(), static_cast<uint8_t>(byte));
+        g_IcePort.io.writeByte2(EppPort(), static_cast<uint8_t>(byte));
 }
 
 void IceT0EppWriteWord(uint16_t word)
 {
     if (Open())
-        g_IcePortIo.writeWord(EppPort(), word);
+        g_IcePort.io.writeWord(EppPort(), word);
 }
 
 void IceT0EppWriteDword(uint32_t value)
 {
     if (Open())
-        g_IcePortIo.writeDword(EppPort(), value);
+        g_IcePort.io.writeDword(EppPort(), value);
 }
 
 int IceT0PrepareEppWrite(uint32_t start)
 {
     if (!IceT0CheckEpp())
         return 0;
-    if (g_IceEppFirstCheck) {
-        g_IceEppFirstCheck = 0;
+    if (g_IceT0.eppFirstCheck) {
+        g_IceT0.eppFirstCheck = 0;
         bool ok = false;
         for (int attempt = 0; attempt < kTestAttempts && !ok; ++attempt)
             ok = WriteTestPasses();
         if (!ok) {
-            g_IceT0EppState = -1;
+            g_IceT0.eppState = -1;
             IceMessageBox("Use EPP mode will run faster, please modify your BIOS !!!", kMbIconInformation);
             return 0;
         }

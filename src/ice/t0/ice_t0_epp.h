@@ -5,9 +5,6 @@
 
 #include <cstdint>
 
-// 1 until the EPP write test has run in this program run.
-extern int g_IceEppFirstCheck;
-
 // Writes to the EPP data register (port table slots 3, 5 and 6), only while the E.V.-board emulator is in use.
 void IceT0EppWriteByte(int byte);
 void IceT0EppWriteWord(uint16_t word);

@@ -1,6 +1,5 @@
-// The free run on the E.V. board with its stop polling, the board's stop reasons and its control register.
-#include <cstdio>
-
+// The free run on the E.V. board with its stop polling and the board's control register.
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/base/ice_paced_sleep.h"
 #include "ice/base/ice_host.h"
@@ -10,27 +9,19 @@
 #include "ice/t0/ice_t0_run.h"
 #include "ice/board/ice_t0_run_host.h"
 #include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_state.h"
 #include "ice/t0/ice_t0_step.h"
-#include "ice/t0/ice_t0_target.h"
 #include "platform/ide_settings.h"
-#include "platform/message_box.h"
 #include "platform/run_state.h"
 
 using namespace ice_run;
 
-uint32_t g_IceLastCycles = 0;
-int g_IceFastTranslateRequest = 0;
-int g_IceFastTranslateActive = 0;
-
 namespace {
 
-enum : int { kRunCommand = 7, kStart = 0, kHaltTarget = 0x80, kCounterCommand = 9, kTraceCommand = 10 };
+enum : int { kRunCommand = 7, kStart = 0, kHaltTarget = 0x80, kCounterCommand = 9 };
 enum : int { kControlCommand = 22, kControlRegister = 0x10 };
 constexpr int kPollsPerPcRead = 4;
-constexpr int kReasonBoardStop = 1;      // boards of generation 4 on: the run-control error bit 0x10000 too
 constexpr int kReasonPattern = 4;        // a read of the software breakpoint's word
-constexpr int kBoardStopError = 0x10000;
-constexpr int kTraceWrapped = 0x400;
 constexpr unsigned kWaitBit4 = 0;
 
 // The short poll intervals before the paced ones.
@@ -72,8 +63,8 @@ void ReadPcAndCycles()
     const uint32_t cycles = IceT0Transact(kIceCtlOp1, 1, 8) >> 2;
     IceT0Transact(kIceCtlOp2, 0, kIceTxEnd);
     if (IceHost* host = IceCurrentHost())
-        host->SetCycles(cycles, cycles - g_IceLastCycles);
-    g_IceLastCycles = cycles;
+        host->SetCycles(cycles, cycles - g_IceT0.lastCycles);
+    g_IceT0.lastCycles = cycles;
     if (pc != Pc() && Record(pc).line != 0 && !Record(pc).IsSpecialLine())
         FollowPc(pc);
     RunWindowState(kRunWindowStateCycles);
@@ -87,7 +78,7 @@ bool LcdRefreshedWhileRunning()
 
 void SendControlFlags()
 {
-    IceT0SendCommand(kControlCommand, 0, kControlRegister, g_IceControlFlags);
+    IceT0SendCommand(kControlCommand, 0, kControlRegister, g_IceRun.controlFlags);
 }
 
 }  // namespace
@@ -138,66 +129,18 @@ int IceT0Go()
     return IceT0FreeRun(1);
 }
 
-int IceT0ReadStopCause(int)
-{
-    int flags = static_cast<int>(IceT0Transact(kIceCtlCommand, kControlCommand, 1)) & g_IceControlFlags;
-    IceT0Transact(kIceCtlOp1, 0, kIceTxEnd);
-    if (flags == 0)
-        return 0;
-    int p = static_cast<int>(IceT0Transact(kIceCtlCommand, kTraceCommand, 4));
-    const bool traceEmpty = p == 0;
-    if (p != 0)
-        p = (p - 1) | (p >= kTraceWrapped ? kTraceWrapped : 0);
-    bool selected = false;
-    int address = 0;
-    if (flags & kReasonPattern) {
-        IceT0SendCommand(kTraceCommand, kIceNoOperand, p & 0xFF, p >> 8 & 0xFF);
-        address = IceT0ReadNibbles(4) & 0xFFFF;
-        selected = true;
-        if (!IceT0CheckMovc(address))
-            return 1;
-        if (g_IceSwBreakWarnOnce) {
-            g_IceSwBreakWarnOnce = 0;
-            char text[192];
-            std::snprintf(text, sizeof text,
-                          "When you read ROM at 0x%X,\nsome pattern match to S/W Breakpoint,\nand it will reduce the "
-                          "speed at free-run,\nAnd warning just one time.",
-                          address);
-            IceMessageBox(text, kMbIconQuestion);
-            return 1;
-        }
-        g_IceSwBreakResume = 1;
-        flags &= ~kReasonPattern;
-    }
-    if (!selected)
-        IceT0SendCommand(kTraceCommand, kIceNoOperand, p & 0xFF, p >> 8 & 0xFF);
-    if (flags == 0)
-        return 0;
-    int pc = selected ? address : IceT0ReadNibbles(4) & 0xFFFF;
-    if (traceEmpty) {
-        // Nothing was traced: the entry would say 0, the reset vector. The board's own PC is where it stopped.
-        pc = static_cast<int>(IceT0Transact(kIceCtlCommand, kCounterCommand, 4)) & 0xFFFF;
-        IceT0Transact(kIceCtlOp1, 1, 8);
-        IceT0Transact(kIceCtlOp2, 0, kIceTxEnd);
-    }
-    SetPc(pc);
-    if (IceHost* host = IceCurrentHost())
-        host->AddRunErrors(flags | ((flags & kReasonBoardStop) ? kBoardStopError : 0));
-    return 1;
-}
-
 void IceT0DisableWatchdogStop()
 {
-    g_IceControlFlags &= ~2;
+    g_IceRun.controlFlags &= ~2;
     SendControlFlags();
 }
 
 void IceT0ApplySwBreakMode()
 {
     if (g_Cfg.swBreakMode == 1)
-        g_IceControlFlags |= kReasonPattern;
+        g_IceRun.controlFlags |= kReasonPattern;
     else
-        g_IceControlFlags &= ~kReasonPattern;
+        g_IceRun.controlFlags &= ~kReasonPattern;
     SendControlFlags();
 }
 

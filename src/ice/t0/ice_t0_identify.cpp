@@ -1,5 +1,6 @@
 #include "ice/t0/ice_t0_identify.h"
 
+#include "ice/board/ice_ev_identify.h"
 #include "ice/board/ice_board_probe.h"
 #include "ice/board/ice_ev_kinds.h"
 #include "ice/port/ice_port_io.h"
@@ -26,8 +27,8 @@ int IceAdapterTestLink()
     int matched = 0;
     for (int i = 0; i < 16; ++i) {
         for (int j = 0; j < 16; ++j) {
-            g_IcePortIo.writeByte2(static_cast<uint16_t>(g_IcePortData), static_cast<uint8_t>(j + 16 * i));
-            const int status = g_IcePortIo.readByte2(static_cast<uint16_t>(g_IcePortStatus));
+            g_IcePort.io.writeByte2(static_cast<uint16_t>(g_IcePort.data), static_cast<uint8_t>(j + 16 * i));
+            const int status = g_IcePort.io.readByte2(static_cast<uint16_t>(g_IcePort.status));
             if ((((status & 0xF0) ^ 0x80) >> 4) == (i ^ j))
                 ++matched;
         }
@@ -58,7 +59,7 @@ int IceT0IdentifyBoard(int report)
         return 0;
     }
     g_Ice.family = static_cast<int>(k_IceEvKinds[row].family);
-    g_IceEvKindFlags = static_cast<int>(k_IceEvKinds[row].wiring);
+    g_IceEv.kindFlags = static_cast<int>(k_IceEvKinds[row].wiring);
     IceT0Control(kIceCtlOp2);
     IceT0Control(kIceCtlOp3);
     return 1;
@@ -75,7 +76,7 @@ int IceT0OpenPort(int base)
     IceReadHwPattern();
     if (IceJtagIdentify(k_IceEvKinds) >= 0)
         return 1;
-    if (g_IceBoardDiagnostics) {
+    if (g_IceProbe.diagnostics) {
         IceTestHc157();
         IceTestU4();
         IceTestHc373();

@@ -9,7 +9,7 @@ int IceAdapterTestLink();
 
 // 0 unless the type-0 emulator is in use, else IceT0IdentifyBoard without report.
 int IceT0Identify();
-// Identifies the board: on success g_Ice.family and g_IceEvKindFlags hold the kind's family and flags word and the
+// Identifies the board: on success g_Ice.family and g_IceEv.kindFlags hold the kind's family and flags word and the
 // result is 1. An id that no kind serves fails; with `report` set the user is told that the .BIT file must be
 // updated.
 int IceT0IdentifyBoard(int report);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "ice/base/ice_run_state.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/base/ice_kind.h"
 #include "ice/base/ice_services.h"
@@ -57,8 +58,8 @@ public:
     {
         if (!IceAdapterReadStopCounters())
             return 0;
-        *tracePointer = g_IceStopCounters.tracePointer;
-        *cycles = g_IceStopCounters.cycles;
+        *tracePointer = g_IceAdapter.stopCounters.tracePointer;
+        *cycles = g_IceAdapter.stopCounters.cycles;
         return 1;
     }
     void SendRegisterBreak(int mode, int high, int low) override { IceT0SendRegisterBreak(mode, high, low); }
@@ -80,11 +81,11 @@ void IceInstallType0Kind()
 {
     IceInstallKind(kIcePrinterPort0, &g_iceType0Kind);
     // Run to Cursor arms its line through the breakpoint slots' scan; the run commands go to the target it found.
-    g_IceCursorLineScan = [](int file, int line, int window) {
+    g_IceRun.cursorLineScan = [](int file, int line, int window) {
         IceScanTarget found;
         const int matches = IceScanLineBreak(file, line, window, &found);
-        g_IceRunTarget = found.start;
-        g_IceRunTargetEnd = found.end;
+        g_IceRun.runTarget = found.start;
+        g_IceRun.runTargetEnd = found.end;
         return matches;
     };
     // The simulator's statement finish runs the board to a source line through it.

@@ -1,5 +1,6 @@
 // The E.V. board's supply class, power and clock, and the check of the EPP data path.
 #include "chip/chip_record.h"
+#include "ice/board/ice_ev_identify.h"
 #include "ice/board/ice_board_lines.h"
 #include "ice/board/ice_board_probe.h"
 #include "ice/board/ice_ev_kinds.h"
@@ -8,11 +9,10 @@
 #include "ice/command/ice_t0_command.h"
 #include "ice/t0/ice_t0_epp.h"
 #include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_state.h"
 #include "platform/clock.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
-
-int g_IceT0EppState = 0;
 
 namespace {
 
@@ -72,10 +72,10 @@ int IceEvSendSupplyClass()
 
 int IceT0CheckEpp()
 {
-    if (!(g_IceEvKindFlags & 0x500))
+    if (!(g_IceEv.kindFlags & 0x500))
         return 0;
-    if (g_IceT0EppState != 0)
-        return g_IceT0EppState == 1 ? 1 : 0;
+    if (g_IceT0.eppState != 0)
+        return g_IceT0.eppState == 1 ? 1 : 0;
     IceT0SetAddress32(0);
     IceT0SendCommand(31, 0, kIceNoOperand, kIceNoOperand);
     IceEppSwitchOn();
@@ -83,12 +83,12 @@ int IceT0CheckEpp()
         const int seen = IceT0ReadStatus() & 0xE0;
         IceT0EppWriteByte(0);
         if (seen != expected) {
-            g_IceT0EppState = -1;
+            g_IceT0.eppState = -1;
             IceEppSwitchOff();
             return 0;
         }
     }
-    g_IceT0EppState = 1;
+    g_IceT0.eppState = 1;
     IceEppSwitchOff();
     return 1;
 }

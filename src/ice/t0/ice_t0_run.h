@@ -9,20 +9,7 @@
 
 #include <cstdint>
 
-#include "ice/breaks/ice_break_policy.h"  // g_IceSwBreakResume
-
-// The last address of a run target's range; -1 when the target (g_IceRunTarget) is one address.
-extern int g_IceRunTargetEnd;
-// The cycle counter at the last poll; cleared before every command.
-extern uint32_t g_IceLastCycles;
-// The fast-translate channel: nothing in the system requests it, so its request stays 0 and it never runs.
-extern int g_IceFastTranslateRequest;
-extern int g_IceFastTranslateActive;
-
-// Poll intervals of the free run, in milliseconds: short runs are seen at once, long ones cost one poll per pace.
-constexpr int kIceFreeRunPace = 250;
-// Run window states the free run shows.
-enum : int { kRunWindowStateRun = 0, kRunWindowStateHalt = 1, kRunWindowStateCycles = 4 };
+#include "ice/breaks/ice_break_policy.h"  // g_IceBreakPolicy.swBreakResume
 
 // ---- the free run and the stop -----------------------------------------------------------------------------------
 // Starts the target (the resume state already loaded and command 7 with 0 sent by IceT0Go) and polls it until it
@@ -31,8 +18,6 @@ enum : int { kRunWindowStateRun = 0, kRunWindowStateHalt = 1, kRunWindowStateCyc
 int IceT0FreeRun(int runFlag);
 // The resume state, command 7 with 0 (start) and the free run; 1 when the target stopped normally.
 int IceT0Go();
-// 1 when the board reports a stop reason enabled in g_IceControlFlags (the PC of the stop becomes the target's PC).
-int IceT0ReadStopCause(int unused);
 void IceT0DisableWatchdogStop();
 void IceT0ApplySwBreakMode();
 void IceT0SendRegisterBreak(int a, int b, int c);
@@ -69,9 +54,5 @@ int IceT0StepOver(int unused);
 int IceT0StepOut(int unused);
 int IceT0GoCommand(int unused);
 int IceT0RunToCursor(int unused);
-// Run to Cursor's scan of the cursor line (file, line, window flag): the temporary breakpoint's first address in
-// g_IceRunTarget and the end of its run in g_IceRunTargetEnd; the number of addresses found, 0 when the line cannot
-// be armed. The type-0 kind installs the breakpoint slots' scan here.
-extern int (*g_IceCursorLineScan)(int file, int line, int option);
 // Runs until the PC reaches an address with a source line (installed as the simulator's emulator run).
 void IceT0RunSourceLineOnBoard();

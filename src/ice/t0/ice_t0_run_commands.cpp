@@ -1,6 +1,8 @@
 // The run commands on the E.V. board: the preamble that finishes a reset the board shows, the end of a reset, and
 // Step Into, Step Over, Step Out, Go, Run to Cursor and the run to a source line. Older boards step a source line
 // with the address window; family-17 boards step it instruction by instruction.
+#include "ice/breaks/ice_stop_cause.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/breaks/ice_break_slots.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/base/ice_host.h"
@@ -12,13 +14,12 @@
 #include "ice/t0/ice_t0_run.h"
 #include "ice/board/ice_t0_run_host.h"
 #include "ice/t0/ice_t0_setup.h"
+#include "ice/t0/ice_t0_state.h"
 #include "ice/t0/ice_t0_step.h"
 #include "platform/message_box.h"
 #include "platform/run_state.h"
 
 using namespace ice_run;
-
-int (*g_IceCursorLineScan)(int file, int line, int option) = nullptr;
 
 namespace {
 
@@ -59,9 +60,9 @@ int StepOutHw()
     IceT0SendCommand(kCounterCommand, kStepsNormal, kIceNoOperand, kIceNoOperand);
     if (b > 76)
         IceT0WriteCodeWord(static_cast<uint32_t>(pc), 0x0010);
-    if (g_IceControlFlags && IceT0ReadStopCause(0))
+    if (g_IceRun.controlFlags && IceT0ReadStopCause(0))
         return 0;
-    return ok && !(g_IceRegBreakSupported && RegisterBreak(0)) ? 1 : 0;
+    return ok && !(g_IceRun.regBreakSupported && RegisterBreak(0)) ? 1 : 0;
 }
 
 int StepIntoBySteps()
@@ -83,7 +84,7 @@ int StepOverBySteps()
     do {
         SetPreviousPc();
         if (const int n = IceIsCallAt(Pc())) {
-            g_IceRunTarget = Pc() + n;
+            g_IceRun.runTarget = Pc() + n;
             if (!IceT0RunToAddressExact())
                 return 0;
         } else if (!IceT0StepInstruction()) {
@@ -101,7 +102,7 @@ int StepOutBySteps()
         const int pc = Pc();
         SetPreviousPc();
         if (const int n = IceIsCallAt(pc)) {
-            g_IceRunTarget = pc + n;
+            g_IceRun.runTarget = pc + n;
             if (!IceT0RunToAddress())
                 return 0;
         } else if (!IceIsReturnAt(pc)) {
@@ -117,7 +118,7 @@ int StepOutBySteps()
     return 1;
 }
 
-int StepIntoBody() { return g_IceT0Family17 ? StepIntoBySteps() : StepLineWindow(0); }
+int StepIntoBody() { return g_IceRun.family17 ? StepIntoBySteps() : StepLineWindow(0); }
 
 int Latch(int result)
 {
@@ -137,7 +138,7 @@ int RunCommand(Body body)
 
 int GoBody()
 {
-    g_IceRunTarget = -1;
+    g_IceRun.runTarget = -1;
     return IceT0GoFromPc();
 }
 
@@ -151,17 +152,17 @@ int RunToCursorBody(int file, int line)
     }
     if (onCursorLine())
         return 1;
-    const int count = g_IceCursorLineScan ? g_IceCursorLineScan(file, line, g_IceWindowStep) : 0;
+    const int count = g_IceRun.cursorLineScan ? g_IceRun.cursorLineScan(file, line, g_IceBreakPolicy.windowStep) : 0;
     if (count == 0) {
         IceMessageBox("The Cursor is too hard to run !!", kMbIconQuestion);
         return 0;
     }
-    const bool range = g_IceRunTargetEnd > g_IceRunTarget && g_IceWindowStep;
+    const bool range = g_IceRun.runTargetEnd > g_IceRun.runTarget && g_IceBreakPolicy.windowStep;
     if (range)
-        IceT0SetStepWindow(g_IceRunTarget, g_IceRunTargetEnd, 1);
+        IceT0SetStepWindow(g_IceRun.runTarget, g_IceRun.runTargetEnd, 1);
     else
-        IceT0SetTempBreak(g_IceRunTarget, 1);
-    const int target = g_IceRunTarget;
+        IceT0SetTempBreak(g_IceRun.runTarget, 1);
+    const int target = g_IceRun.runTarget;
     const int result = IceT0GoFromPc();
     if (range)
         IceT0SetStepWindow(0, -1, 0);
@@ -186,7 +187,7 @@ int IceT0PrepareRun()
 
 void IceT0ClearCycleCounter()
 {
-    g_IceLastCycles = 0;
+    g_IceT0.lastCycles = 0;
     if (g_Ice.Type() == 0)
         IceT0SendCommand(kCounterCommand, kClearCounter, kIceNoOperand, kIceNoOperand);
 }
@@ -212,7 +213,7 @@ void IceT0FinishReset()
     IceT0Command9Flag80();
     IceT0ClearBreakRegisters();
     if (Record(Pc()).IsSpecialLine()) {
-        g_IceFastTranslateRequest = 0;
+        g_IceRun.fastTranslateRequest = 0;
         IceT0RunToVector();
     }
     IceHost* host = IceCurrentHost();
@@ -220,7 +221,7 @@ void IceT0FinishReset()
         return;
     if (AddressSourceRecord* position = host->CursorPosition())
         *position = Record(Pc());
-    if (g_IceRegBreakSupported)
+    if (g_IceRun.regBreakSupported)
         host->ResendRegisterBreak();
     host->ResetTraceReadPosition();
 }
@@ -233,7 +234,7 @@ int IceT0RunToBreakAt(int address)
     if (IceHost* host = IceCurrentHost())
         host->RunBegin();
     SetPreviousPc();
-    g_IceRunTarget = -1;
+    g_IceRun.runTarget = -1;
     const bool inImage = g_SourceRecords && address >= 0 && address < kNoAddress;
     if (inImage)
         g_SourceRecords[address].state = kRangeBreakByte;
@@ -256,12 +257,12 @@ int IceT0StepInto(int)
 
 int IceT0StepOver(int)
 {
-    return RunCommand([] { return g_IceT0Family17 ? StepOverBySteps() : StepLineWindow(1); });
+    return RunCommand([] { return g_IceRun.family17 ? StepOverBySteps() : StepLineWindow(1); });
 }
 
 int IceT0StepOut(int)
 {
-    return RunCommand([] { return g_IceT0Family17 ? StepOutBySteps() : StepOutHw(); });
+    return RunCommand([] { return g_IceRun.family17 ? StepOutBySteps() : StepOutHw(); });
 }
 
 int IceT0GoCommand(int) { return RunCommand(GoBody); }

@@ -3,20 +3,20 @@
 //
 // A software breakpoint is the word 0x0010 in the board's code RAM. A step that starts on one lifts it (the image's
 // word goes back) and plants it again afterwards, so that stepping off a breakpoint does not stop at once.
+#include "ice/breaks/ice_stop_cause.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/board/ice_ev_rom_writes.h"
 #include "ice/command/ice_t0_code_ram.h"
 #include "ice/command/ice_t0_command.h"
 #include "ice/t0/ice_t0_run.h"
 #include "ice/board/ice_t0_run_host.h"
-#include "ice/t0/ice_run_until_break.h"
+#include "ice/breaks/ice_run_until_break.h"
 #include "ice/t0/ice_t0_setup.h"
 #include "ice/t0/ice_t0_step.h"
 #include "platform/run_state.h"
 
 using namespace ice_run;
-
-int g_IceRunTargetEnd = -1;
 
 namespace {
 
@@ -44,8 +44,8 @@ void Plant(int address)
 // What every step asks after the target stopped: a breakpoint, an enabled stop reason, the register breakpoint.
 bool StoppedByBreak()
 {
-    return ShouldBreakAtPc() || (g_IceControlFlags && IceT0ReadStopCause(0)) ||
-           (g_IceRegBreakSupported && RegisterBreak(0));
+    return ShouldBreakAtPc() || (g_IceRun.controlFlags && IceT0ReadStopCause(0)) ||
+           (g_IceRun.regBreakSupported && RegisterBreak(0));
 }
 
 bool BreakpointStopsAt(int address)
@@ -93,7 +93,7 @@ int IceT0RunWindow(int start, int end, int overCalls)
 
 void IceT0SetStepWindow(int start, int end, int armed)
 {
-    if (g_IceRangeCapableEv)
+    if (g_IceBreakPolicy.rangeCapableEv)
         return;
     IceT0SendAddress(armed ? kWindowStartArmed : kWindowStart, start);
     IceT0SendAddress(kWindowEnd, end);
@@ -101,9 +101,9 @@ void IceT0SetStepWindow(int start, int end, int armed)
 
 void IceT0SetTempBreak(int address, int on)
 {
-    if (g_IceRangeCapableEv)
+    if (g_IceBreakPolicy.rangeCapableEv)
         return;
-    if (g_IceWindowStep) {
+    if (g_IceBreakPolicy.windowStep) {
         if (on) {
             IceT0SendAddress(kWindowStartArmed, address);
             IceT0SendAddress(kWindowEnd, address);
@@ -119,7 +119,7 @@ void IceT0SetTempBreak(int address, int on)
 int IceT0GoUntilBreak()
 {
     return RunUntilBreak([] { return IceT0Go() != 0; },
-                         [] { return g_IceEvChip.romWrites && g_IceRomWriteStop; },
+                         [] { return g_IceEv.chip.romWrites && g_IceEv.romWriteStop; },
                          [] { return IceT0StepInstruction() != 0; },
                          [] {
                              IceT0Transact(kIceCtlCommand, 22, 0);
@@ -129,12 +129,12 @@ int IceT0GoUntilBreak()
 
 int IceT0GoFromPc()
 {
-    if (g_IceT0Family17)
+    if (g_IceRun.family17)
         return IceT0GoUntilBreak();
     if (BreakByte(Pc()) >= kFirstBreak) {
         if (!IceT0StepInstruction())
             return 0;
-        if (Pc() == g_IceRunTarget)
+        if (Pc() == g_IceRun.runTarget)
             return 1;
     }
     return IceT0GoUntilBreak();
@@ -142,7 +142,7 @@ int IceT0GoFromPc()
 
 int IceT0RunToAddress()
 {
-    const int target = g_IceRunTarget;
+    const int target = g_IceRun.runTarget;
     if (BreakpointStopsAt(target)) {
         if (BreakByte(Pc()) >= kFirstBreak && !IceT0StepInstruction())
             return 0;
@@ -161,7 +161,7 @@ int IceT0RunToAddress()
     return result;
 }
 
-int IceT0RunToAddressExact() { return IceT0RunToAddress() && Pc() == g_IceRunTarget ? 1 : 0; }
+int IceT0RunToAddressExact() { return IceT0RunToAddress() && Pc() == g_IceRun.runTarget ? 1 : 0; }
 
 void IceLineAddressRange(int* start, int* end)
 {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "chip/chip_record.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_board_probe.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/board/ice_ev_kinds.h"
@@ -14,20 +15,12 @@
 #include "ice/command/ice_t0_command.h"
 #include "ice/t0/ice_t0_identify.h"
 #include "ice/board/ice_usb_adapter_modes.h"
+#include "ice/t0/ice_t0_state.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/run_state.h"
 #include "platform/user_folders.h"
-
-std::string g_IceBitFilePath;
-int g_IceCvsaIniPresent = 0;
-std::string g_IceBitFileMissing;
-int g_IceLsUsbConfirmed = 0;
-int g_IceResetMode = 0;
-int g_IceRegBreakSupported = 0;
-int g_IceSwBreakWarnOnce = 0;
-int g_IceSessionLoad = -1;
 
 namespace {
 
@@ -84,10 +77,10 @@ std::string OtherEmulatorText()
 int SetupFamily17()
 {
     IceT0Flush();
-    g_IceT0Family17 = 1;
-    g_IceT0EppState = -1;
-    g_IceSessionLoad = 2;
-    if (g_IceCvsaIniPresent)
+    g_IceRun.family17 = 1;
+    g_IceT0.eppState = -1;
+    g_IceRun.sessionLoad = 2;
+    if (g_IceT0.cvsaIniPresent)
         return 1;
     g_ChipLastingAttributes.bitFilePath = BitFileIn(IceEvBitFolder());
     if (!FileExists(g_ChipLastingAttributes.bitFilePath)) {
@@ -96,11 +89,11 @@ int SetupFamily17()
     }
     if (g_Ice.link.versionQuery)
         return 1;
-    if (!g_IceLsUsbConfirmed && IsLsUsbChip()) {
+    if (!g_IceT0.lsUsbConfirmed && IsLsUsbChip()) {
         if (IceMessageBoxCaption("Please Confirm the ICE Type is QL3ICE7K-LS-USB!!", "Warming Message",
                                  kMbYesNo | kMbIconQuestion) == kIdNo)
             return 0;
-        g_IceLsUsbConfirmed = 1;
+        g_IceT0.lsUsbConfirmed = 1;
     }
     if (!IceT0LoadEvFpga() && !IceT0LoadEvFpga()) {
         IceMessageBox("EV configure fail!!", kMbIconQuestion);
@@ -125,26 +118,26 @@ const char* IceEvBitFolder()
 int IceBoardStrapInList(const uint32_t* list)
 {
     for (const uint32_t* id = list; id && *id; ++id)
-        if (*id == g_IceHwPattern)
+        if (*id == g_IceProbe.hwPattern)
             return 1;
     return 0;
 }
 
-int IceSupportsRegisterBreak() { return g_Ice.Type() == kIcePrinterPort0 && g_IceRegBreakSupported ? 1 : 0; }
+int IceSupportsRegisterBreak() { return g_Ice.Type() == kIcePrinterPort0 && g_IceRun.regBreakSupported ? 1 : 0; }
 
 int IceT0ConfigureBoard()
 {
     const bool cvsa = FileExists(AppProgramRelPath("QL3_CVSA_ICE.ini"));
-    g_IceCvsaIniPresent = cvsa ? 1 : 0;
-    if ((cvsa || g_IceHwPattern != 0) && IceT0IdentifyBoard(0))
+    g_IceT0.cvsaIniPresent = cvsa ? 1 : 0;
+    if ((cvsa || g_IceProbe.hwPattern != 0) && IceT0IdentifyBoard(0))
         return 1;
-    g_IceBitFilePath.clear();
+    g_IceT0.bitFilePath.clear();
     IceReadHwPattern();
     if (g_Ice.link.versionQuery)
         return 1;
     const int row = IceJtagIdentify(k_IceEvKinds);
     if (row < 0) {
-        if (g_IceBoardDiagnostics) {
+        if (g_IceProbe.diagnostics) {
             IceTestHc157();
             IceTestU4();
         }
@@ -152,7 +145,7 @@ int IceT0ConfigureBoard()
     }
     g_Ice.link.quickReset = 0;
     if (!IceFpgaConfigure(k_IceEvKinds[row])) {
-        if (g_IceBoardDiagnostics) {
+        if (g_IceProbe.diagnostics) {
             IceTestHc373();
             IceTestU5();
         }
@@ -165,17 +158,17 @@ int IceT0ConfigureBoard()
         return 0;
     }
     IceMessageBox("Config OK., but can't handshake it !!!", kMbIconQuestion);
-    if (g_IceBoardDiagnostics)
+    if (g_IceProbe.diagnostics)
         IceT0LatchSelfTest();
     return 0;
 }
 
 int IceT0SendBitFile()
 {
-    std::FILE* f = AppOpenFileNoCase(AppReadableProgramPath(g_IceBitFilePath), "rb");
+    std::FILE* f = AppOpenFileNoCase(AppReadableProgramPath(g_IceT0.bitFilePath), "rb");
     if (!f) {
-        g_IceBitFileMissing = g_IceBitFilePath;
-        IceMessageBox("Can't find " + g_IceBitFilePath, kMbIconQuestion);
+        g_IceT0.bitFileMissing = g_IceT0.bitFilePath;
+        IceMessageBox("Can't find " + g_IceT0.bitFilePath, kMbIconQuestion);
         return 0;
     }
     if (g_Ice.link.lptOverUsb) {
@@ -198,18 +191,18 @@ int IceT0SendBitFile()
 int IceT0LoadEvFpga()
 {
     // A file that was missing blocks its own loads only while it is still missing.
-    if (!g_IceBitFileMissing.empty()) {
+    if (!g_IceT0.bitFileMissing.empty()) {
         const std::string& bitFile = g_ChipLastingAttributes.bitFilePath;
-        if (g_IceBitFileMissing == bitFile && !FileExists(bitFile))
+        if (g_IceT0.bitFileMissing == bitFile && !FileExists(bitFile))
             return 0;
-        g_IceBitFileMissing.clear();
+        g_IceT0.bitFileMissing.clear();
     }
-    if (g_IceCvsaIniPresent)
+    if (g_IceT0.cvsaIniPresent)
         return 1;
-    if (g_IceBitFilePath == g_ChipLastingAttributes.bitFilePath)
+    if (g_IceT0.bitFilePath == g_ChipLastingAttributes.bitFilePath)
         return 1;
-    g_IceLsUsbConfirmed = IsLsUsbChip() ? 1 : 0;
-    g_IceBitFilePath = g_ChipLastingAttributes.bitFilePath;
+    g_IceT0.lsUsbConfirmed = IsLsUsbChip() ? 1 : 0;
+    g_IceT0.bitFilePath = g_ChipLastingAttributes.bitFilePath;
     IceT0SendCommand(22, 0, 0x20, 2);
     bool ok = IceT0WaitStatusClear(kIceStatusDone, 0) != 0;
     if (ok) {
@@ -218,7 +211,7 @@ int IceT0LoadEvFpga()
     }
     ok = ok && IceT0SendBitFile() && IceT0WaitStatusSet(kIceStatusReset, 0) != 0;
     if (!ok) {
-        g_IceBitFilePath.clear();
+        g_IceT0.bitFilePath.clear();
         return 0;
     }
     return 1;
@@ -247,22 +240,22 @@ int IceT0SetupEv()
         if (g_Ice.link.versionQuery)
             return 1;
     } else {
-        g_IceT0Family17 = 0;
+        g_IceRun.family17 = 0;
     }
-    g_IceResetMode = 1;
+    g_IceT0.resetMode = 1;
     if (!IceT0Reset())
         return 0;
     // Snapshots of the setting: the board is programmed with these flags below and keeps them for the session.
-    g_IceControlFlags = g_Cfg.swBreakMode == 1 ? 4 : 0;
-    g_IceSwBreaksAllowed = g_Cfg.swBreakMode != 0 ? 1 : 0;
+    g_IceRun.controlFlags = g_Cfg.swBreakMode == 1 ? 4 : 0;
+    g_IceBreakPolicy.swBreaksAllowed = g_Cfg.swBreakMode != 0 ? 1 : 0;
     if (!IceT0CheckStop() || !IceEvIdentifyBoard())
         return 0;
     const int flags = k_IceFamilyTable[g_Ice.family].flags;
-    g_IceRangeCapableEv = flags & kIceFamilyRangeEv;
-    g_IceWindowStep = flags & kIceFamilyRanges;
-    g_IceRegBreakSupported = flags & kIceFamilyRegBreak;
-    g_IceSwBreakWarnOnce = 1;
-    IceT0SendCommand(22, 0, 0x10, g_IceControlFlags);
+    g_IceBreakPolicy.rangeCapableEv = flags & kIceFamilyRangeEv;
+    g_IceBreakPolicy.windowStep = flags & kIceFamilyRanges;
+    g_IceRun.regBreakSupported = flags & kIceFamilyRegBreak;
+    g_IceRun.swBreakWarnOnce = 1;
+    IceT0SendCommand(22, 0, 0x10, g_IceRun.controlFlags);
     IceT0SendCommand(17, 0, 0, 0);
     if (IceHost* host = IceCurrentHost())
         host->ClearRunErrors();

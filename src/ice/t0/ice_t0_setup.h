@@ -5,27 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "ice/breaks/ice_break_policy.h"  // the slots' rules that the set-up fills in
-
-// The .BIT file last loaded into the E.V. FPGA; emptied when a load fails or the emulator FPGA is configured anew.
-// A snapshot of the chip's path at that load (g_ChipLastingAttributes.bitFilePath): what the board holds, so that a
-// chip that names another file loads the FPGA again.
-extern std::string g_IceBitFilePath;
-// 1 when QL3_CVSA_ICE.ini was in the program folder at the last configuration: the E.V. FPGA is then never loaded.
-extern int g_IceCvsaIniPresent;
-// The .BIT file that could not be opened; a load of that same path fails at once until the file exists.
-extern std::string g_IceBitFileMissing;
-extern int g_IceLsUsbConfirmed;
-extern int g_IceResetMode;
-extern int g_IceRegBreakSupported;
-extern int g_IceSwBreakWarnOnce;
-// The EPP data path: -1 not usable, 0 not tried, 1 working.
-extern int g_IceT0EppState;
-// The download amount for this session (-1: the user's ICE_Load setting). A family-17 set-up sets "All" (2)
-// here and leaves the setting itself as the user chose it.
-extern int g_IceSessionLoad;
 
 int IceT0Connect();
 int IceT0SetupEv();
@@ -36,7 +17,7 @@ int IceT0SendBitFile();
 int IceT0CheckPower(int flag);
 // Command 22 register 1 with the chip's supply class, then IceT0CheckPower(0).
 int IceEvSendSupplyClass();
-// The EPP data path check (only for kinds with EPP wiring); the result is kept in g_IceT0EppState.
+// The EPP data path check (only for kinds with EPP wiring); the result is kept in g_IceT0.eppState.
 int IceT0CheckEpp();
 // 1 when the board-strap word is one of the list's nonzero entries (a 0-terminated list; null: 0).
 int IceBoardStrapInList(const uint32_t* list);

@@ -1,6 +1,7 @@
 #include "ice/t0/ice_t0_step.h"
 
 #include "chip/program_image.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/base/ice_paced_sleep.h"
 #include "ice/base/ice_host.h"
@@ -10,8 +11,6 @@
 #include "ice/t0/ice_t0_setup.h"
 #include "ice/board/ice_t0_spool.h"
 #include "platform/run_state.h"
-
-int g_IceRunTarget = -1;
 
 namespace {
 
@@ -64,16 +63,16 @@ int ResumeWordsAvoidingAf(int pc, int a, uint16_t* w)
     } else {
         w[n++] = static_cast<uint16_t>(kSpoolLoadImm + a);
     }
-    w[n++] = static_cast<uint16_t>(kSpoolSelectBank + (g_IceT0Context.rbank & 0xFF));
+    w[n++] = static_cast<uint16_t>(kSpoolSelectBank + (g_IceT0Board.context.rbank & 0xFF));
     return n;
 }
 
 // The spool words that give the halted chip its PFLAG, RBANK, PC and A; their number.
 int ResumeWords(int pc, int a, uint16_t* w)
 {
-    const IceT0Context& c = g_IceT0Context;
+    const IceT0Context& c = g_IceT0Board.context;
     w[0] = static_cast<uint16_t>(kSpoolLoadPflag + (c.pflag & 0xFF));
-    if (g_IceOldBoardBuild && (a == kSpoolUnsafeOperand || (pc & 0xFF) == kSpoolUnsafeOperand))
+    if (g_IceEv.oldBoardBuild && (a == kSpoolUnsafeOperand || (pc & 0xFF) == kSpoolUnsafeOperand))
         return 1 + ResumeWordsAvoidingAf(pc, a, w + 1);
     const uint16_t words[] = {static_cast<uint16_t>(kSpoolSelectBank + (c.rbank & 0xFF)),
                               static_cast<uint16_t>(kSpoolLoadImm | (pc >> 8 & 0xFF)), kSpoolStorePch,
@@ -91,24 +90,24 @@ int LoadResumeState(bool* reloaded)
     const int pc = Pc();
     const int a = Accumulator();
     *reloaded = false;
-    if (g_IceT0Family17) {
-        if (pc != g_IceT0CachedPc) {
+    if (g_IceRun.family17) {
+        if (pc != g_IceT0Board.cachedPc) {
             IceT0WriteBoardByte(kRegPcl, pc & 0xFF);
             IceT0WriteBoardByte(kRegPch, pc >> 8 & 0xFF);
             IceT0WriteBoardByte(kRegPcLoaded, 0xFF);
-            g_IceT0CachedPc = pc;
+            g_IceT0Board.cachedPc = pc;
             *reloaded = true;
         }
         IceT0WriteBoardByte(kRegA, a);
         return 1;
     }
-    const int n = ResumeWords(pc, a, g_IceSpoolList);
-    g_IceSpoolList[n] = 0;
+    const int n = ResumeWords(pc, a, g_IceT0Board.spoolList);
+    g_IceT0Board.spoolList[n] = 0;
     if (!IceT0Spool(nullptr))
         return 0;
     // The resume state selected the target's own bank; the host's bank-relative accesses must select theirs again.
-    g_IceT0Context.selectedBank = -1;
-    g_IceT0CachedPc = pc;
+    g_IceT0Board.context.selectedBank = -1;
+    g_IceT0Board.cachedPc = pc;
     *reloaded = true;
     return 1;
 }
@@ -148,7 +147,7 @@ int IceT0StepOnce()
     bool reloaded = false;
     if (!LoadResumeState(&reloaded))
         return 0;
-    if (g_IceT0Family17) {
+    if (g_IceRun.family17) {
         StepPulse();
         if (reloaded)
             StepPulse();
@@ -160,7 +159,7 @@ int IceT0StepOnce()
 
 int IceT0StepSourceLine()
 {
-    if (!g_IceT0Family17)
+    if (!g_IceRun.family17)
         return IceT0StepOnce();
     const AddressSourceRecord start = RecordAt(Pc());
     int ok = 0;

@@ -3,9 +3,6 @@
 // return tests on the program image are ice_code_classify.h).
 #pragma once
 
-// The address a run is to reach (the return address of a call being stepped over); -1 when none.
-extern int g_IceRunTarget;
-
 // Gives the target its PFLAG, RBANK, PC and A back; 1 on success.
 int IceT0LoadResumeState();
 // One instruction, then the stop analysis; 1 on success.

@@ -1,6 +1,7 @@
 // The reset handshake of the E.V. board and the analysis of the state the target stopped in.
 #include <cstdio>
 
+#include "ice/base/ice_run_state.h"
 #include "ice/board/ice_ev_identify.h"
 #include "ice/board/ice_ev_rom_writes.h"
 #include "ice/base/ice_paced_sleep.h"
@@ -36,9 +37,10 @@ int Reg(uint32_t address) { return IceT0ReadBoardWord(address) & 0xFF; }
 void KeepRbank(int rbank)
 {
     IceT0KeepInImage(kIceRegRbank, rbank);
-    g_IceT0Context.rbank = rbank & 0xFF;
-    g_IceT0Context.bankOffset = static_cast<int>((static_cast<uint32_t>(rbank) & g_ChipRegisterModel.ramBankMask) << 8);
-    g_IceT0Context.selectedBank = -1;
+    g_IceT0Board.context.rbank = rbank & 0xFF;
+    g_IceT0Board.context.bankOffset =
+        static_cast<int>((static_cast<uint32_t>(rbank) & g_ChipRegisterModel.ramBankMask) << 8);
+    g_IceT0Board.context.selectedBank = -1;
 }
 
 // A register of bank 0 read through the spool; false when the spool failed.
@@ -103,7 +105,7 @@ int CheckStopFamily17()
     if (!StopHandshake(kIceTxWaitSet))
         return Fail("The uC has sleep, User must wakeup it.");
     const int flags = Reg(kRegFlags);
-    g_IceRomWriteStop = 0;
+    g_IceEv.romWriteStop = 0;
     bool resetRequested = false;
     int collected = 0;
     if (flags & 1) {
@@ -117,19 +119,19 @@ int CheckStopFamily17()
             collected |= 2;
         IceT0Reset();
     }
-    if ((flags & 4) && g_IceEvChip.stkpBit2Stuck) {
+    if ((flags & 4) && g_IceEv.chip.stkpBit2Stuck) {
         IceMessageBox("The STKP bit2 of this version can't be clear.", kMbIconInformation);
         TargetNeedsReset();
         resetRequested = true;
     }
-    if ((flags & 0x10) && g_IceEvChip.romWrites) {
+    if ((flags & 0x10) && g_IceEv.chip.romWrites) {
         IceEvApplyRomWrites();
-        g_IceRomWriteStop = 1;
+        g_IceEv.romWriteStop = 1;
         IceT0WriteBoardByte(kRegFlagsOut, collected | 0x10);
     }
     IceT0WriteBoardByte(kRegFlagsOut, collected);
     int pc = (Reg(kRegPch) & static_cast<int>(g_ChipRegisterModel.romAddrHighMask)) << 8 | Reg(kRegPcl);
-    g_IceT0CachedPc = pc;
+    g_IceT0Board.cachedPc = pc;
     if (IceHost* host = IceCurrentHost())
         host->SetAccumulator(Reg(kRegA));
     KeepRbank(Reg(kIceRegRbank));
@@ -169,7 +171,7 @@ int IceT0Reset()
 
 int IceT0CheckStop()
 {
-    if (g_IceT0Family17)
+    if (g_IceRun.family17)
         return CheckStopFamily17();
     int state = 0;
     bool ordinary = false;
@@ -204,7 +206,7 @@ int IceT0CheckStop()
             return 0;
         }
         int pc = IceT0ReadWord(2);
-        if ((state == 3 || state == 5) && g_IceEvCore == 1)
+        if ((state == 3 || state == 5) && g_IceEv.core == 1)
             ++pc;
         SetPc(pc);
         IceMessageBox("Wake up the chip !!!", kMbIconInformation);
@@ -219,7 +221,7 @@ int IceT0CheckStop()
     int rbank = 0;
     if (!SpoolRead(kIceRegPflag, &pflag) || !SpoolRead(kIceRegRbank, &rbank))
         return 0;
-    g_IceT0Context.pflag = pflag & 0xFF;
+    g_IceT0Board.context.pflag = pflag & 0xFF;
     IceT0KeepInImage(kIceRegPflag, pflag);
     KeepRbank(rbank);
     IceHost* host = IceCurrentHost();

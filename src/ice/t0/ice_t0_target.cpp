@@ -5,9 +5,7 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
-#include "chip/register_model.h"
 #include "ice/breaks/ice_break_board.h"
-#include "ice/base/ice_host.h"
 #include "ice/base/ice_report.h"
 #include "ice/command/ice_t0_command.h"
 #include "ice/board/ice_t0_ram.h"
@@ -16,40 +14,11 @@
 
 namespace {
 
-constexpr uint16_t kMovc = 0x0D00;
-constexpr int kMovcTableLow = 131;
-constexpr int kMovcTableHigh = 132;
-constexpr int kMovcResultHigh = 130;
-constexpr uint8_t kBreakWordMark = 76;  // a break byte above this: the code RAM holds the break word
 constexpr uint32_t kCodeWords = 0x10000;
 constexpr uint32_t kBlockWords = 256;
 constexpr uint32_t kDefaultLcdBase = 0xF00;
 
 }  // namespace
-
-int IceT0CheckMovc(int address)
-{
-    if (!g_CodeWords || address < 0 || static_cast<uint32_t>(address) >= kCodeWords ||
-        g_CodeWords[address] != kMovc) {
-        IceMessageBox("The prev command : MOVC\nmaybe point to a S/W Breakpoint,\nand will read an invalid value.\n",
-                      kMbIconQuestion);
-        return 0;
-    }
-    const int low = IceT0ReadRamByte(kMovcTableLow);
-    const int high = IceT0ReadRamByte(kMovcTableHigh);
-    if (low == kIceReadFailed || high == kIceReadFailed)
-        return 0;
-    const uint32_t table = static_cast<uint32_t>(low + 256 * high) & (g_ChipRegisterModel.romAddrHighMask * 256 + 255);
-    if (table >= kCodeWords)
-        return 0;
-    if (g_SourceRecords && g_SourceRecords[table].state > kBreakWordMark) {
-        const uint16_t word = g_CodeWords[table];
-        if (IceHost* host = IceCurrentHost())
-            host->SetAccumulator(word & 0xFF);
-        IceT0WriteRamByte(kMovcResultHigh, word >> 8);
-    }
-    return 1;
-}
 
 int IceLoadImageFile(const std::string& path, long offset)
 {

@@ -1,14 +1,8 @@
-// What the debugger asks of the halted target on the E.V. board besides plain memory: the value a MOVC read when
-// its table word may have been a software breakpoint, a program file loaded into the code image, and the LCD RAM
-// refreshed into the RAM image.
+// What the debugger asks of the halted target on the E.V. board besides plain memory: a program file loaded into the
+// code image, and the LCD RAM refreshed into the RAM image.
 #pragma once
 
 #include <string>
-
-// After a stop at `address`: when the word there is MOVC, puts the image word of its table address in place of what
-// the target read (low byte into A, high byte into register 130) if that table word holds a breakpoint; 1. Otherwise
-// the warning that the previous instruction's value may be invalid, and 0.
-int IceT0CheckMovc(int address);
 
 // Reads a code file from the byte offset on into the code image, 256 words at a time, at most the image's 65,536
 // words; the words read become the used size and the ROM size. 1 on success; 0 after "Can't open the .QL3/.BIN file

@@ -14,8 +14,6 @@
 #include "platform/message_box.h"
 #include "platform/run_state.h"
 
-int g_IceChipCoreType = 0;
-
 namespace {
 
 constexpr int kLatchChecks = 5;
@@ -177,7 +175,7 @@ int IceT1ResetChip()
 
 int IceT1DetectCore()
 {
-    g_IceEvCore = 1;
+    g_IceEv.core = 1;
     const int r = IceT1ReadByte();
     if (r >= 2) {
         char text[80];
@@ -198,7 +196,7 @@ int IceT1DetectCore()
         return 0;
     if (de == 0) {
         // A was read before the core was known, one higher as this core answers: the chip gets its own value back.
-        g_IceEvCore = 0;
+        g_IceEv.core = 0;
         g_foundA = (g_foundA - 1) & 0xFF;
         const int l = CellChanges(0x80, before);
         if (l < 0)
@@ -214,14 +212,14 @@ int IceT1DetectCore()
         if (b9 < 0)
             return 0;
         if (b9 == 0) {
-            g_IceEvCore = 1;
+            g_IceEv.core = 1;
         } else {
             if (!IceT1WriteRam(0xB9, before))
                 return 0;
             const int ca = IceT1ReadRam(0xCA);
             if (ca < 0)
                 return 0;
-            g_IceEvCore = ca & 0x10 ? 2 : 3;
+            g_IceEv.core = ca & 0x10 ? 2 : 3;
         }
         if (!IceT1SpoolAll({Value(1), kT1StorePcl}))
             return 0;
@@ -231,11 +229,11 @@ int IceT1DetectCore()
 
 int IceT1ProgramRegisterMasks()
 {
-    if ((g_IceEvCore != 2 && g_IceEvCore != 3) || (g_IceChipCoreType >= 9 && g_IceChipCoreType <= 11))
+    if ((g_IceEv.core != 2 && g_IceEv.core != 3) || (g_IceT1.chipCoreType >= 9 && g_IceT1.chipCoreType <= 11))
         return 1;
     int writeMask[kIceRegisterMapSize];
     int values[kRegisterValuesMax] = {};
-    if (!ChipBuildIceRegisterMap(writeMask, values, kRegisterValuesMax, g_IceEvCore))
+    if (!ChipBuildIceRegisterMap(writeMask, values, kRegisterValuesMax, g_IceEv.core))
         return 0;
     for (int i = 0; i + 1 < kRegisterValuesMax && values[i] != 0; i += 2) {
         const int reg = values[i] & 0xFF;

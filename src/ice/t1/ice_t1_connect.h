@@ -2,9 +2,6 @@
 // reset of the E.V. chip, the detection of its core, the register masks and the first halt.
 #pragma once
 
-// The selected chip's core type value; 9, 10 and 11 keep the chip's own register masks (0 until a chip sets it).
-extern int g_IceChipCoreType;
-
 // The row's `initialise`: 1 when the emulator is attached and its chip halted with its context read, or when the
 // last build did not succeed (detected, not prepared); 0 after a reported failure.
 int IceT1Connect();

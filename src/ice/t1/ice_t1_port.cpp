@@ -11,12 +11,12 @@ IceT1State g_IceT1;
 
 void IceT1Control(int code)
 {
-    g_IcePortIo.writeByte(static_cast<uint16_t>(g_IcePortControl), static_cast<uint8_t>(code));
+    g_IcePort.io.writeByte(static_cast<uint16_t>(g_IcePort.control), static_cast<uint8_t>(code));
 }
 
 void IceT1Data(int value)
 {
-    g_IcePortIo.writeByte(static_cast<uint16_t>(g_IcePortData), static_cast<uint8_t>(value));
+    g_IcePort.io.writeByte(static_cast<uint16_t>(g_IcePort.data), static_cast<uint8_t>(value));
 }
 
 void IceT1Mapped(int value)
@@ -26,7 +26,7 @@ void IceT1Mapped(int value)
 
 int IceT1Status()
 {
-    return g_IcePortIo.readByte(static_cast<uint16_t>(g_IcePortStatus));
+    return g_IcePort.io.readByte(static_cast<uint16_t>(g_IcePort.status));
 }
 
 bool IceT1WaitStatus(int mask, int value, int reads)
@@ -154,5 +154,5 @@ int IceT1ReadByte()
 int IceT1ReadResult()
 {
     const int byte = IceT1ReadByte();
-    return g_IceEvCore == 0 ? (byte - 1) & 0xFF : byte;
+    return g_IceEv.core == 0 ? (byte - 1) & 0xFF : byte;
 }

@@ -30,12 +30,16 @@ enum : uint16_t {
 // The chip's flag and bank registers and the PC's cells are those of the E.V. chip (kIceRegPflag, kIceRegRbank,
 // kIceRegPcl, kIceRegPch in ice_t0_ram.h).
 
-// The type-1 layer's state. A reset is an assignment of IceT1State{}.
+// The type-1 layer's state. The connect and the session's reset (the UI thread or the reset thread) and the run
+// commands (the debugger's run thread) use it in turn, never at once; nothing here is locked. A reset is an
+// assignment of IceT1State{}.
 struct IceT1State {
     int flagsCache = 0;      // the flag register (0x86) as read at the last halt or after its last write
     int bankCache = 0;       // the bank register (0x87) likewise
     int bankSelected = 0;    // the RAM bank last selected by a spooled bank instruction
     int addressCounter = 0;  // the board's address counters' position for a code-word write
+    // The selected chip's core type value; 9, 10 and 11 keep the chip's own register masks (0 until a chip sets it).
+    int chipCoreType = 0;
 };
 extern IceT1State g_IceT1;
 

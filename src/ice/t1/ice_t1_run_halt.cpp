@@ -145,7 +145,7 @@ bool ReadContext(int pcLow)
     if (IceHost* host = IceCurrentHost())
         host->SetAccumulator(a);
     int pc = (high & static_cast<int>(g_ChipRegisterModel.romAddrHighMask)) * 256 + (pcLow & 0xFF);
-    if (g_IceEvCore == 0) {
+    if (g_IceEv.core == 0) {
         if (a == 0xFF)
             pc = (pc - 256) & 0xFFFF;
         if (g_IceT1.flagsCache == 0xFF)
@@ -187,7 +187,7 @@ int IceT1Halt()
 int IceT1LoadContext()
 {
     const int pc = Pc();
-    const int a = g_IceEvCore == 0 ? (pc - 1) & 0xFFFF : pc;
+    const int a = g_IceEv.core == 0 ? (pc - 1) & 0xFFFF : pc;
     if (g_IceT1.bankCache != g_IceT1.bankSelected) {
         if (!IceT1Spool(static_cast<uint16_t>(kT1SelectBank + (g_IceT1.bankCache & 0xFF))))
             return 0;

@@ -5,19 +5,14 @@
 #include "ice/port/ice_port_io.h"
 #include "ice/usb/ice_usb_link.h"
 
-IceAdapterPacket g_IceAdapterPacket;
-int g_IceAdapterQuelt = 0;
-uint8_t g_IceAdapterMode = kIceModePorts;
-int g_IceMinFirmware = 0x120;
-uint8_t g_IceAdapterAnswer[kIceAdapterBytes65] = {};
-IceAdapterRamCache g_IceAdapterRamCache;
+constinit IceAdapterState g_IceAdapter;
 
 namespace {
 
 constexpr uint16_t kAdapterPort = 0x378;
 
-int Capacity() { return g_IceAdapterQuelt ? kIceAdapterBytes65 : kIceAdapterBytes64; }
-int HeaderBytes() { return g_IceAdapterQuelt ? 3 : 2; }
+int Capacity() { return g_IceAdapter.quelt ? kIceAdapterBytes65 : kIceAdapterBytes64; }
+int HeaderBytes() { return g_IceAdapter.quelt ? 3 : 2; }
 // The fill count from which a command and its data byte no longer both fit.
 int NearlyFull() { return Capacity() - 1; }
 
@@ -25,12 +20,12 @@ int NearlyFull() { return Capacity() - 1; }
 // packet left there.
 void StartPacket()
 {
-    IceAdapterPacket& p = g_IceAdapterPacket;
+    IceAdapterPacket& p = g_IceAdapter.packet;
     std::memset(p.bytes, 0, sizeof p.bytes);
-    if (g_IceAdapterQuelt)
-        p.bytes[2] = g_IceAdapterMode;
+    if (g_IceAdapter.quelt)
+        p.bytes[2] = g_IceAdapter.mode;
     else
-        p.bytes[1] = g_IceAdapterMode;
+        p.bytes[1] = g_IceAdapter.mode;
     p.fill = HeaderBytes();
     p.lastCommand = 0xFF;
     p.runCount = -1;
@@ -40,14 +35,14 @@ void StartPacket()
 
 void Append(uint8_t byte)
 {
-    IceAdapterPacket& p = g_IceAdapterPacket;
+    IceAdapterPacket& p = g_IceAdapter.packet;
     if (p.fill < Capacity())
         p.bytes[p.fill++] = byte;
 }
 
 void SendWhenFull()
 {
-    if (g_IceAdapterPacket.fill >= Capacity())
+    if (g_IceAdapter.packet.fill >= Capacity())
         IceAdapterFlush();
 }
 
@@ -59,23 +54,23 @@ int IceAdapterRead(uint8_t* buffer, int length) { return IceUsbRead(buffer, leng
 
 int IceAdapterReadAnswer()
 {
-    std::memset(g_IceAdapterAnswer, 0, sizeof g_IceAdapterAnswer);
-    if (g_IceAdapterQuelt) {
+    std::memset(g_IceAdapter.answer, 0, sizeof g_IceAdapter.answer);
+    if (g_IceAdapter.quelt) {
         uint8_t report[kIceAdapterBytes65] = {};
         if (!IceAdapterRead(report, kIceAdapterBytes65))
             return 0;
-        std::memcpy(g_IceAdapterAnswer, report + 1, kIceAdapterBytes65 - 1);
+        std::memcpy(g_IceAdapter.answer, report + 1, kIceAdapterBytes65 - 1);
         return 1;
     }
-    return IceAdapterRead(g_IceAdapterAnswer, kIceAdapterAnswer64);
+    return IceAdapterRead(g_IceAdapter.answer, kIceAdapterAnswer64);
 }
 
 int IceAdapterFlush()
 {
-    IceAdapterPacket& p = g_IceAdapterPacket;
+    IceAdapterPacket& p = g_IceAdapter.packet;
     if (p.fill <= HeaderBytes())
         return 0;
-    if (g_IceAdapterQuelt)
+    if (g_IceAdapter.quelt)
         p.bytes[1] = static_cast<uint8_t>(p.fill - 2);
     else
         p.bytes[0] = static_cast<uint8_t>(p.fill - 1);
@@ -87,7 +82,7 @@ int IceAdapterFlush()
 void IceAdapterSetMode(int mode)
 {
     IceAdapterFlush();
-    g_IceAdapterMode = static_cast<uint8_t>(mode);
+    g_IceAdapter.mode = static_cast<uint8_t>(mode);
     StartPacket();
 }
 
@@ -99,7 +94,7 @@ void IceAdapterPutRawByte(uint8_t byte)
 
 void IceAdapterPutCommand(int command, int n)
 {
-    IceAdapterPacket& p = g_IceAdapterPacket;
+    IceAdapterPacket& p = g_IceAdapter.packet;
     if (command != p.lastCommand) {
         if (p.fill >= NearlyFull())
             IceAdapterFlush();
@@ -130,7 +125,7 @@ void IceAdapterPutCommand(int command, int n)
 
 void IceAdapterPutControl(int command, int value)
 {
-    IceAdapterPacket& p = g_IceAdapterPacket;
+    IceAdapterPacket& p = g_IceAdapter.packet;
     const int v = value & 0x0F;
     if (command != p.lastCommand) {
         p.lastCommand = command;
@@ -172,23 +167,23 @@ void IceAdapterPutControl(int command, int value)
 
 int IceAdapterReadByte(uint16_t port)
 {
-    if (port != g_IcePortStatus)
+    if (port != g_IcePort.status)
         return 0;
     Append(kIceAdapterStatus);
     IceAdapterFlush();
     if (!IceAdapterReadAnswer())
         return 0;
-    return g_IceAdapterAnswer[0];
+    return g_IceAdapter.answer[0];
 }
 
 int IceAdapterWriteByte(uint16_t port, uint8_t value)
 {
     // Any command to the board may change the target's RAM: cached bytes are read again.
     IceAdapterClearRamCache();
-    if (port == g_IcePortData) {
+    if (port == g_IcePort.data) {
         IceAdapterPutCommand(kIceAdapterData, 1);
         Append(value);
-    } else if (port == g_IcePortControl) {
+    } else if (port == g_IcePort.control) {
         IceAdapterPutControl(kIceAdapterControl, value);
     } else {
         return 0;
@@ -203,7 +198,7 @@ int IceAdapterClose() { return 0; }
 
 void IceUseAdapterPortIo()
 {
-    g_IcePortIo = IcePortIoTable{IceAdapterReadByte, IceAdapterWriteByte, IceAdapterReadByte, IceAdapterWriteByte,
+    g_IcePort.io = IcePortIoTable{IceAdapterReadByte, IceAdapterWriteByte, IceAdapterReadByte, IceAdapterWriteByte,
                                  IceAdapterFlush,    IceAdapterWriteWord, IceAdapterWriteDword, IceAdapterClose};
     IceSetPort(kAdapterPort);
     StartPacket();
@@ -212,6 +207,6 @@ void IceUseAdapterPortIo()
 void IceAdapterClearRamCache()
 {
     // A generation that wrapped to 0 would make the stamps of a fresh cache valid.
-    if (++g_IceAdapterRamCache.generation == 0)
-        g_IceAdapterRamCache = IceAdapterRamCache{};
+    if (++g_IceAdapter.ramCache.generation == 0)
+        g_IceAdapter.ramCache = IceAdapterRamCache{};
 }

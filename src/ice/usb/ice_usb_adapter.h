@@ -2,7 +2,7 @@
 // (normally the E.V. board, type 0). Port writes become a compact command stream in packets; block commands
 // ("modes") are executed by the adapter itself.
 //
-// Two packet forms, chosen at the open (g_IceAdapterQuelt set = the 65-byte form):
+// Two packet forms, chosen at the open (g_IceAdapter.quelt set = the 65-byte form):
 //   65-byte form: byte 0 report id 0, byte 1 length (bytes after byte 1), byte 2 mode, commands from byte 3;
 //                 answers are 65-byte reports, the answer from byte 1.
 //   64-byte form: byte 0 length (bytes after byte 0), byte 1 mode, commands from byte 2; answers are 16 bytes.
@@ -50,12 +50,8 @@ struct IceAdapterPacket {
     int controlRepeat = 0;    // consecutive equal control writes
     int nibble = -1;          // index of the half-filled byte of a control run
 };
-extern IceAdapterPacket g_IceAdapterPacket;
-extern int g_IceAdapterQuelt;      // 1: the 65-byte form
-extern uint8_t g_IceAdapterMode;
-extern int g_IceMinFirmware;       // the firmware version the adapter must have (initially 0x120)
 
-// Fills g_IcePortIo with the adapter's entries, sets the port to 0x378 and starts an empty packet.
+// Fills g_IcePort.io with the adapter's entries, sets the port to 0x378 and starts an empty packet.
 void IceUseAdapterPortIo();
 
 // The port table's entries.
@@ -79,9 +75,8 @@ void IceAdapterPutControl(int command, int value);
 // IceReportError and marks the link dead. 1 on success.
 int IceAdapterWrite(const uint8_t* buffer, int length);
 int IceAdapterRead(uint8_t* buffer, int length);
-// Reads the answer of the active form into g_IceAdapterAnswer (answer byte k = g_IceAdapterAnswer[k]). 1 on
+// Reads the answer of the active form into g_IceAdapter.answer (answer byte k = g_IceAdapter.answer[k]). 1 on
 // success.
-extern uint8_t g_IceAdapterAnswer[kIceAdapterBytes65];
 int IceAdapterReadAnswer();
 
 // The RAM cache of mode 18: a byte per data address, valid while its stamp equals the cache's generation, and the
@@ -94,6 +89,30 @@ struct IceAdapterRamCache {
     uint32_t generation = 1;
     uint8_t context = 0;
 };
-extern IceAdapterRamCache g_IceAdapterRamCache;
+
+// Mode 7's answer: the trace count, trace pointer and cycle counter of the last stop.
+struct IceStopCounters {
+    int traceCount = 0;
+    int tracePointer = 0;
+    uint32_t cycles = 0;
+};
+
+// The adapter's record: the packet, its form and mode, the answer, the RAM cache and what the adapter said of
+// itself. The connect and the session's reset (the UI thread or the reset thread) and the run commands (the
+// debugger's run thread) use it in turn, never at once; the About dialog reads the version after its connect.
+// Nothing here is locked. A reset is an assignment of IceAdapterState{}.
+struct IceAdapterState {
+    IceAdapterPacket packet;
+    int quelt = 0;                    // 1: the 65-byte form
+    uint8_t mode = kIceModePorts;
+    int minFirmware = 0x120;          // the firmware version the adapter must have
+    uint8_t answer[kIceAdapterBytes65] = {};
+    IceAdapterRamCache ramCache;
+    // The About dialog's version query (asked for: g_Ice.link.versionQuery; answered: g_Ice.link.versionQueryDone):
+    // the answer.
+    int version = 0;
+    IceStopCounters stopCounters;
+};
+extern IceAdapterState g_IceAdapter;
 // Forgets every cached byte (the target ran, or its RAM was written).
 void IceAdapterClearRamCache();

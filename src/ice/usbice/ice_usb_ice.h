@@ -9,49 +9,9 @@
 #include <cstdint>
 
 #include "ice/usb/ice_usb_link.h"
+#include "ice/usbice/ice_usb_ice_state.h"
 
-constexpr int kIceUsbReport = 65;
-
-// The stream's report under construction: byte 0 the report id 0, bytes 1-64 payload, and the fill count.
-struct IceUsbPacket {
-    uint8_t bytes[kIceUsbReport] = {};
-    int fill = 0;
-};
-extern IceUsbPacket g_IceUsbPacket;
-// What every read fills: byte 0 the report id, the answer from byte 1.
-extern uint8_t g_IceUsbAnswer[kIceUsbReport];
-// The next queued byte sends the report at once (half mode).
-extern int g_IceUsbFlushNext;
-// Shadow of the emulator's register 32; memory reads with bit 7 of register 32 clear while set.
-extern uint8_t g_IceUsbCtrl32;
-extern int g_IceUsbReadSpace;
-// The status request of IceUsbReadStatus is armed.
-extern int g_IceUsbStatusArmed;
-
-// What the chip description says about the USB emulator's chip (filled with the chip; zero: not set).
-struct IceUsbChip {
-    int halfPacket = 0;       // a stream report carries 32 payload bytes
-    int pcHighMask = 0x3F;    // the bits of PCH that belong to the PC
-    int pclAddress = 0xCE;
-    int pchAddress = 0xCF;
-    int splitRom = 0;         // the user ROM is downloaded apart from the rest
-    int pcStartsAtOne = 0;
-    int stkpBit2 = 0;         // the chip's STKP bit 2 cannot be cleared
-    int targetRomWrites = 0;  // the target may rewrite its ROM
-    int bankMask = 0x0F;
-    int rollingCode = 0;      // the chip keeps a rolling code; its six parameters
-    int rollingParams[6] = {};
-    // The trim-word set: three option addresses, a default value, two word indices each with a mask and a shift.
-    int trim = 0;
-    int trimAddress[3] = {};
-    int trimDefault = 0;
-    int trimIndex[2] = {};
-    int trimMask[2] = {};
-    int trimShift[2] = {};
-    bool isQlfcta56 = false;  // the one chip with its own two-transfer download
-};
-extern IceUsbChip g_IceUsbChip;
-// Fills g_IceUsbChip from the selected chip (PC-high and bank masks, target ROM writes, the one chip by name); the
+// Fills g_IceUsb.chip from the selected chip (PC-high and bank masks, target ROM writes, the one chip by name); the
 // other fields keep what they hold. The connect calls it.
 void IceUsbTakeChipAttributes();
 
@@ -81,10 +41,10 @@ const int* IceUsbQueryEx(int code, int a, int b, int c);
 void IceUsbSendParams(int code, int b, const int values[5]);
 void IceUsbSendCommand(int code);
 void IceUsbStartTransfer(int a, int b);
-// Command 25 and block 28 leave their answer in g_IceUsbAnswer; 1 when it was read.
+// Command 25 and block 28 leave their answer in g_IceUsb.answer; 1 when it was read.
 int IceUsbCommand25(int a, int b, int c);
 int IceUsbReadBlock28(int a, int b);
-// Read registers: answer bytes 1 .. count in g_IceUsbAnswer; 1 when read.
+// Read registers: answer bytes 1 .. count in g_IceUsb.answer; 1 when read.
 int IceUsbReadRegisters(int count, int reg);
 // Register 4 written with an acknowledgement (0, 17, 1, 4, value): 1 accepted, 0 refused, -1 no answer.
 int IceUsbWriteRegAck(int value);
@@ -97,10 +57,6 @@ void IceUsbWriteMemory(int address, int value);
 int IceUsbReadStatus();
 int IceUsbReadRegister(int reg);
 int IceUsbReadPc();
-
-// Bits 2-3 of the status word that a ROM download keeps on the 0x2840 chips (0 on the others). While set, the ROM
-// page shows the code words at odd addresses and 0 at even ones.
-extern int g_IceUsbKeptStatus;
 
 // Installs the USB emulator's entries: the connect's open, the build's stream hooks and its kind in the emulator
 // dispatch.

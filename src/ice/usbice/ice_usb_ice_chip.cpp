@@ -7,7 +7,7 @@
 
 void IceUsbTakeChipAttributes()
 {
-    IceUsbChip& chip = g_IceUsbChip;
+    IceUsbChip& chip = g_IceUsb.chip;
     // The bits of PCH that hold PC bits are those the chip model lets the program write.
     chip.pcHighMask = static_cast<int>(g_ChipRegisterModel.romAddrHighMask);
     chip.bankMask = static_cast<int>(g_ChipRegisterModel.ramBankMask);

@@ -26,7 +26,7 @@ public:
     int WriteRamByte(int address, int value) override { return IceUsbWriteRamByte(address, value); }
     int WriteCodeWord(int address, int word) override { return IceUsbWriteCodeWord(address, word); }
     void ClearHardwareSlots() override { IceUsbClearSlotTable(); }
-    int RomHoldsOddWordsOnly() override { return g_IceUsbKeptStatus != 0; }
+    int RomHoldsOddWordsOnly() override { return g_IceUsb.keptStatus != 0; }
 };
 
 UsbIceKind g_iceUsbKind;

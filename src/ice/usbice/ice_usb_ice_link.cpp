@@ -9,15 +9,6 @@
 #include "platform/message_box.h"
 #include "platform/run_state.h"
 
-IceUsbPacket g_IceUsbPacket;
-uint8_t g_IceUsbAnswer[kIceUsbReport] = {};
-int g_IceUsbFlushNext = 0;
-uint8_t g_IceUsbCtrl32 = 0;
-int g_IceUsbReadSpace = 0;
-int g_IceUsbStatusArmed = 0;
-int g_IceUsbKeptStatus = 0;
-IceUsbChip g_IceUsbChip;
-
 namespace {
 
 constexpr int kHalfReport = 33;
@@ -47,16 +38,16 @@ int Request(std::initializer_list<int> bytes)
 // Reads an answer; a failed read while the link was still up says so.
 int ReadAnswer()
 {
-    std::memset(g_IceUsbAnswer, 0, sizeof g_IceUsbAnswer);
+    std::memset(g_IceUsb.answer, 0, sizeof g_IceUsb.answer);
     const int alive = g_Ice.link.alive;
-    if (IceUsbRead(g_IceUsbAnswer, kIceUsbReport))
+    if (IceUsbRead(g_IceUsb.answer, kIceUsbReport))
         return 1;
     if (alive)
         IceMessageBox(kReadDataFail, kMbIconQuestion);
     return 0;
 }
 
-int AnswerWord(int k) { return g_IceUsbAnswer[1 + 2 * k] << 8 | g_IceUsbAnswer[2 + 2 * k]; }
+int AnswerWord(int k) { return g_IceUsb.answer[1 + 2 * k] << 8 | g_IceUsb.answer[2 + 2 * k]; }
 
 const int* QueryResult(int code, bool ok)
 {
@@ -87,7 +78,7 @@ int IceOpenUsbIce()
     const int vendor = IceUsbVendorId();
     if (!vendor || IceUsbLinkOpen(static_cast<uint16_t>(vendor), kIceUsbEmulatorProduct) != kIceUsbOpened)
         return 0;
-    g_IceUsbPacket = IceUsbPacket{};
+    g_IceUsb.packet = IceUsbPacket{};
     g_IceAttached = 1;
     return 1;
 }
@@ -121,17 +112,17 @@ int IceUsbReopen()
 
 void IceUsbPutByte(uint8_t byte)
 {
-    IceUsbPacket& p = g_IceUsbPacket;
+    IceUsbPacket& p = g_IceUsb.packet;
     if (p.fill == 0) {
         p.bytes[0] = 0;
         p.fill = 1;
     }
     p.bytes[p.fill++] = byte;
-    if (!g_IceUsbChip.halfPacket) {
+    if (!g_IceUsb.chip.halfPacket) {
         if (p.fill >= kIceUsbReport)
             IceUsbFlushPacket();
-    } else if (g_IceUsbFlushNext) {
-        g_IceUsbFlushNext = 0;
+    } else if (g_IceUsb.flushNext) {
+        g_IceUsb.flushNext = 0;
         IceUsbFlushPacket();
     } else if (p.fill >= kHalfReport) {
         IceUsbFlushPacket();
@@ -140,7 +131,7 @@ void IceUsbPutByte(uint8_t byte)
 
 int IceUsbFlushPacket()
 {
-    IceUsbPacket& p = g_IceUsbPacket;
+    IceUsbPacket& p = g_IceUsb.packet;
     if (p.fill == 0)
         return 0;
     // The bytes after the fill count are zeros, never what an earlier report left there. (A packet is flushed when
@@ -156,7 +147,7 @@ int IceUsbReadAck(int expected)
 {
     if (!ReadAnswer())
         return -1;
-    return g_IceUsbAnswer[1] == expected ? 1 : 0;
+    return g_IceUsb.answer[1] == expected ? 1 : 0;
 }
 
 // ---- request packets -------------------------------------------------------------------------------------------
@@ -215,38 +206,38 @@ void IceUsbWriteRegister16(int reg, int value) { Send({kStreamWrite, 2, reg, val
 
 int IceUsbReadMemory(int address)
 {
-    const int ctrl = (g_IceUsbReadSpace ? 0 : 0x80) | 0x20;
+    const int ctrl = (g_IceUsb.readSpace ? 0 : 0x80) | 0x20;
     IceUsbWriteRegister(kRegMemControl, ctrl);
     IceUsbWriteRegister16(kRegMemAddress, address);
     if (!IceUsbReadRegisters(1, kRegMemData))
         return -1;
-    const int value = g_IceUsbAnswer[1];
+    const int value = g_IceUsb.answer[1];
     IceUsbWriteRegister(kRegMemControl, 0);
-    g_IceUsbCtrl32 = 0;
+    g_IceUsb.ctrl32 = 0;
     return value;
 }
 
 void IceUsbWriteMemory(int address, int value)
 {
-    IceUsbWriteRegister(kRegMemControl, g_IceUsbCtrl32 | 0x80);
+    IceUsbWriteRegister(kRegMemControl, g_IceUsb.ctrl32 | 0x80);
     IceUsbWriteRegister16(kRegMemAddress, address);
     IceUsbWriteRegister(kRegMemData, value);
     IceUsbWriteRegister(kRegMemControl, 0);
-    g_IceUsbCtrl32 = 0;
+    g_IceUsb.ctrl32 = 0;
 }
 
 int IceUsbReadStatus()
 {
-    if (g_IceUsbStatusArmed)
+    if (g_IceUsb.statusArmed)
         IceUsbWriteRegister(kRegStatus, 128);
-    return IceUsbReadRegisters(1, kRegStatus) ? g_IceUsbAnswer[1] : -1;
+    return IceUsbReadRegisters(1, kRegStatus) ? g_IceUsb.answer[1] : -1;
 }
 
-int IceUsbReadRegister(int reg) { return IceUsbReadRegisters(1, reg) ? g_IceUsbAnswer[1] : -1; }
+int IceUsbReadRegister(int reg) { return IceUsbReadRegisters(1, reg) ? g_IceUsb.answer[1] : -1; }
 
 int IceUsbReadPc()
 {
     if (!IceUsbReadRegisters(2, kRegPc))
         return -1;
-    return g_IceUsbAnswer[2] + (g_IceUsbAnswer[1] & g_IceUsbChip.pcHighMask) * 256;
+    return g_IceUsb.answer[2] + (g_IceUsb.answer[1] & g_IceUsb.chip.pcHighMask) * 256;
 }

@@ -6,6 +6,7 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/base/ice_link_state.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/board/ice_ev_identify.h"
@@ -14,24 +15,13 @@
 #include "ice/base/ice_report.h"
 #include "ice/base/ice_services.h"
 #include "ice/command/ice_t0_command.h"
-#include "ice/t0/ice_t0_download.h"
-#include "ice/t0/ice_t0_setup.h"
 #include "ice/board/ice_t0_run_host.h"
+#include "ice/breaks/ice_break_policy.h"
 #include "ice/usbice/ice_usb_ice.h"
 #include "ice/usbice/ice_usb_ice_run.h"
 #include "platform/ide_settings.h"
 #include "platform/message_box.h"
 #include "platform/run_state.h"
-
-int g_IceUsbCtrl2 = 0;
-int g_IceUsbCtrl4 = 0;
-int g_IceUsbState5 = 0;
-int g_IceUsbEvChipId = 0;
-int g_IceUsbRomChanged = 0;
-int g_IceUsbOptionPresent = 0;
-int g_IceUsbCachedPc = 0;
-uint8_t g_IceUsbStopState[4] = {};
-IceUsbSlotTable g_IceUsbSlots;
 
 namespace {
 
@@ -43,7 +33,6 @@ constexpr int kRegPcLoadValue = 45;
 constexpr int kRegPcLoadTarget = 47;
 constexpr int kStartKey = 0xEB19;
 constexpr uint32_t kChipId2840 = 0x2840;
-
 
 bool Is2840(int id) { return (static_cast<uint32_t>(id) & 0xFFF0) == kChipId2840; }
 
@@ -97,18 +86,18 @@ int IceUsbIdentifyFamily(int report)
         return 0;
     }
     g_Ice.family = static_cast<int>(k_IceUsbEvKinds[row].family);
-    g_IceEvKindFlags = static_cast<int>(k_IceUsbEvKinds[row].wiring);
+    g_IceEv.kindFlags = static_cast<int>(k_IceUsbEvKinds[row].wiring);
     return 1;
 }
 
 int IceUsbConfigure()
 {
-    if (g_IceUsbEvChipId && IceUsbIdentifyFamily(0))
+    if (g_IceUsb.evChipId && IceUsbIdentifyFamily(0))
         return 1;
     const int* id = IceUsbQuery(13, 0);
     if (id[0] == -1)
         return 0;
-    const uint32_t chip = static_cast<uint32_t>(g_IceUsbAnswer[1]);
+    const uint32_t chip = static_cast<uint32_t>(g_IceUsb.answer[1]);
     int found = -1;
     for (int r = 0; k_IceUsbEvKinds[r].kind != 0 && found < 0; ++r) {
         if (!IceEvBoardCheck(r))
@@ -139,16 +128,16 @@ int IceUsbHandshake()
         return 1;
     bool firstTime = false;
     if (g_Ice.link.quickReset) {
-        g_IceUsbCtrl2 = 0xA0;
-        IceUsbWriteRegister(kRegControl, g_IceUsbCtrl2);
-        g_IceUsbCtrl4 = 0x80;
-        IceUsbWriteRegister(kRegControl4, g_IceUsbCtrl4);
+        g_IceUsb.ctrl2 = 0xA0;
+        IceUsbWriteRegister(kRegControl, g_IceUsb.ctrl2);
+        g_IceUsb.ctrl4 = 0x80;
+        IceUsbWriteRegister(kRegControl4, g_IceUsb.ctrl4);
     } else {
         firstTime = true;
     }
-    g_IceUsbCtrl4 &= ~0x80;
-    IceUsbWriteRegister(kRegControl4, g_IceUsbCtrl4);
-    g_IceUsbStatusArmed = 1;
+    g_IceUsb.ctrl4 &= ~0x80;
+    IceUsbWriteRegister(kRegControl4, g_IceUsb.ctrl4);
+    g_IceUsb.statusArmed = 1;
     g_Ice.link.clockFault = 0;
     for (int poll = 0; poll < 301; ++poll) {
         const int status = IceUsbReadStatus();
@@ -158,15 +147,15 @@ int IceUsbHandshake()
             continue;
         if (g_Ice.link.quickReset || firstTime)
             IceUsbWriteMemory(0x8004, 0);
-        g_IceUsbStatusArmed = 0;
-        const int ack = IceUsbWriteRegAck(g_IceUsbCtrl4 | 0x10);
+        g_IceUsb.statusArmed = 0;
+        const int ack = IceUsbWriteRegAck(g_IceUsb.ctrl4 | 0x10);
         if (ack == -1)
             return 0;
-        g_IceUsbCtrl4 = ack ? 0x20 : 0;
-        IceUsbWriteRegister(kRegControl4, g_IceUsbCtrl4);
+        g_IceUsb.ctrl4 = ack ? 0x20 : 0;
+        IceUsbWriteRegister(kRegControl4, g_IceUsb.ctrl4);
         return 1;
     }
-    g_IceUsbStatusArmed = 0;
+    g_IceUsb.statusArmed = 0;
     g_Ice.link.clockFault = 1;
     return 0;
 }
@@ -183,23 +172,23 @@ int InitializeSteps()
     if (row.flags & kIceFamilyNoSetup)
         return 1;
     if (family == kFamily18) {
-        g_IceT0Family17 = 1;
-        g_IceEvBoardValue = -1;
+        g_IceRun.family17 = 1;
+        g_IceEv.boardValue = -1;
         // This session downloads everything; the user's ICE load setting stays as it is.
-        g_IceSessionLoad = 2;
-        std::fill(std::begin(g_IceUsbStopState), std::end(g_IceUsbStopState), uint8_t{0});
+        g_IceRun.sessionLoad = 2;
+        std::fill(std::begin(g_IceUsb.stopState), std::end(g_IceUsb.stopState), uint8_t{0});
     } else {
-        g_IceT0Family17 = 0;
+        g_IceRun.family17 = 0;
     }
     const int ready = IceEvBoardReady();
     if (ready == 0 || (ready > 0 && !IceUsbHandshake()))
         return 0;
     if (g_Cfg.swBreakMode == 1)
-        g_IceControlFlags = 4;
+        g_IceRun.controlFlags = 4;
     if (!g_Ice.link.downloadCommand && (!IceUsbCheckStop() || !IceUsbResetPcState()))
         return 0;
-    g_IceRangeCapableEv = (row.flags & kIceFamilyRangeEv) ? 1 : 0;
-    g_IceRegBreakSupported = (row.flags & kIceFamilyRegBreak) ? 4 : 0;
+    g_IceBreakPolicy.rangeCapableEv = (row.flags & kIceFamilyRangeEv) ? 1 : 0;
+    g_IceRun.regBreakSupported = (row.flags & kIceFamilyRegBreak) ? 4 : 0;
     g_IceAttached = 1;
     return 1;
 }
@@ -229,16 +218,16 @@ int IceUsbInitializeAndHide()
 
 int IceUsbDownloadRom(const uint16_t* source, int count)
 {
-    if (g_IceUsbRomChanged && g_CodeWords) {
+    if (g_IceUsb.romChanged && g_CodeWords) {
         std::copy(std::begin(g_Ice.savedCodeImage), std::end(g_Ice.savedCodeImage), g_CodeWords);
-        g_IceUsbRomChanged = 0;
+        g_IceUsb.romChanged = 0;
     }
     if (!g_Ice.link.usbLoaded || !source)
         return 0;
     count = std::clamp(count, 0, static_cast<int>(kIceSavedImageWords));
     if (count == 0)
         return 1;
-    const IceUsbChip& chip = g_IceUsbChip;
+    const IceUsbChip& chip = g_IceUsb.chip;
     if (chip.halfPacket)
         return Unsupported("download in half packets");
     if (chip.isQlfcta56)
@@ -253,16 +242,16 @@ int IceUsbDownloadRom(const uint16_t* source, int count)
     IceUsbPutByte(31);
     IceUsbPutByte(1);
     IceUsbFlushPacket();
-    g_IceUsbCtrl4 = 0x80;
-    IceUsbWriteRegister(kRegControl4, g_IceUsbCtrl4);
-    g_IceUsbCtrl2 |= 0x80;
-    IceUsbWriteRegister(kRegControl, g_IceUsbCtrl2);
+    g_IceUsb.ctrl4 = 0x80;
+    IceUsbWriteRegister(kRegControl4, g_IceUsb.ctrl4);
+    g_IceUsb.ctrl2 |= 0x80;
+    IceUsbWriteRegister(kRegControl, g_IceUsb.ctrl2);
     if (IceUsbQuery(34, 0)[0] == -1)
         return 0;
     const int evId = IceUsbQuery(74, 0)[0];
     if (evId == -1)
         return 0;
-    g_IceUsbEvChipId = evId;
+    g_IceUsb.evChipId = evId;
     if ((evId & 0xFFF0) != (ChipAttributes::ChipId & 0xFFF0))
         return 0;
     const int userRom = static_cast<int>(ChipAttributes::UserRomSize);
@@ -341,8 +330,8 @@ int IceUsbDownloadRom(const uint16_t* source, int count)
     if (status == -1)
         return 0;
     if (Is2840(evId))
-        g_IceUsbKeptStatus = status & 0x0C;
-    g_IceUsbOptionPresent = (status & 2) ? 0 : 1;
+        g_IceUsb.keptStatus = status & 0x0C;
+    g_IceUsb.optionPresent = (status & 2) ? 0 : 1;
     g_IceAttached = 1;
     return 1;
 }
@@ -362,9 +351,9 @@ int IceUsbWriteCodeWord(int, int word) { return word; }
 int IceUsbReadRamByte(int address)
 {
     const int pc = ice_run::Pc();
-    if (address == g_IceUsbChip.pclAddress)
+    if (address == g_IceUsb.chip.pclAddress)
         return pc & 0xFF;
-    if (address == g_IceUsbChip.pchAddress)
+    if (address == g_IceUsb.chip.pchAddress)
         return ((pc >> 8) & 0xFF) | (g_ChipRecord.romSize >= 0x4000 ? 0xC0 : 0xE0);
     const int value = IceUsbReadMemory(address);
     if (value >= 0 && g_SimRam && address >= 0 && address < static_cast<int>(kSimRamCells))
@@ -374,11 +363,11 @@ int IceUsbReadRamByte(int address)
 
 int IceUsbWriteRamByte(int address, int value)
 {
-    if (address == g_IceUsbChip.pclAddress) {
+    if (address == g_IceUsb.chip.pclAddress) {
         ice_run::SetPc((ice_run::Pc() & ~0xFF) | (value & 0xFF));
         return 1;
     }
-    if (address == g_IceUsbChip.pchAddress) {
+    if (address == g_IceUsb.chip.pchAddress) {
         ice_run::SetPc((ice_run::Pc() & 0xFF) | (value & 0xFF) << 8);
         return 1;
     }
@@ -400,7 +389,7 @@ int IceUsbReadRamBlock(int address, int count)
 {
     if (!g_Ice.link.usbLoaded || count <= 0 || !g_SimRam)
         return 0;
-    IceUsbWriteRegister(32, g_IceUsbCtrl32 | 0xE0);
+    IceUsbWriteRegister(32, g_IceUsb.ctrl32 | 0xE0);
     const int pc = ice_run::Pc();
     for (int done = 0; done < count; done += 64) {
         IceUsbWriteRegister16(33, address + done);
@@ -410,10 +399,10 @@ int IceUsbReadRamBlock(int address, int count)
         // Only the bytes asked for are stored, and only inside the RAM image.
         for (int i = 0; i < 64 && done + i < count; ++i) {
             const int a = address + done + i;
-            int byte = g_IceUsbAnswer[1 + i];
-            if (a == g_IceUsbChip.pclAddress)
+            int byte = g_IceUsb.answer[1 + i];
+            if (a == g_IceUsb.chip.pclAddress)
                 byte = pc & 0xFF;
-            else if (a == g_IceUsbChip.pchAddress)
+            else if (a == g_IceUsb.chip.pchAddress)
                 byte = (pc >> 8) & 0xFF;
             const int index = address < 0x8000 ? a : done + i;
             if (index >= 0 && index < static_cast<int>(kSimRamCells))
@@ -429,18 +418,18 @@ int IceUsbReadRamBlock(int address, int count)
 void IceUsbLoadPc()
 {
     const int pc = ice_run::Pc();
-    if (pc == g_IceUsbCachedPc)
+    if (pc == g_IceUsb.cachedPc)
         return;
     IceUsbWriteRegister(kRegPcLoadValue, pc & 0xFF);
-    IceUsbWriteRegister(kRegPcLoadTarget, g_IceUsbChip.pclAddress);
+    IceUsbWriteRegister(kRegPcLoadTarget, g_IceUsb.chip.pclAddress);
     IceUsbWriteRegister(kRegPcLoadValue, (pc >> 8) & 0xFF);
-    IceUsbWriteRegister(kRegPcLoadTarget, g_IceUsbChip.pchAddress);
-    g_IceUsbCachedPc = pc;
+    IceUsbWriteRegister(kRegPcLoadTarget, g_IceUsb.chip.pchAddress);
+    g_IceUsb.cachedPc = pc;
 }
 
 int IceUsbResetPcState()
 {
-    ice_run::SetPc(g_IceUsbChip.pcStartsAtOne ? 1 : 0);
-    g_IceUsbCachedPc = 0;
+    ice_run::SetPc(g_IceUsb.chip.pcStartsAtOne ? 1 : 0);
+    g_IceUsb.cachedPc = 0;
     return 1;
 }

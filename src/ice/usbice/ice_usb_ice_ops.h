@@ -5,19 +5,7 @@
 
 #include <cstdint>
 
-// Shadows of the emulator's registers 2, 4 and 5.
-extern int g_IceUsbCtrl2;
-extern int g_IceUsbCtrl4;
-extern int g_IceUsbState5;
-// The emulator's chip id (query 74) of the last download.
-extern int g_IceUsbEvChipId;
-// The target rewrote its ROM: the next download first restores the image from the build's copy.
-extern int g_IceUsbRomChanged;
-// The chip has an option (query 21's bit 1 clear) after the last download.
-extern int g_IceUsbOptionPresent;
-// The PC the emulator holds (compared by IceUsbLoadPc), and the stop-state bytes of family 18.
-extern int g_IceUsbCachedPc;
-extern uint8_t g_IceUsbStopState[4];
+#include "ice/usbice/ice_usb_ice_state.h"
 
 // Connect: 1 when the emulator is configured, handshaken and ready.
 int IceUsbInitialize();
@@ -42,22 +30,6 @@ int IceUsbReadRamBlock(int address, int count);
 void IceUsbLoadPc();
 int IceUsbResetPcState();
 
-// The hardware break slots: 7 emulator slots. On the 0x2840 chips without the kept status bits the emulator slot is
-// allocated from a table of {address, state}.
-constexpr int kIceUsbSlots = 7;
-constexpr uint32_t kIceUsbSlotFree = 0xFFFFFF;
-constexpr uint32_t kIceUsbSlotUsed = 0xFFFFFE;
-constexpr uint32_t kIceUsbSlotFreeAtPc = 0xFFFFFA;
-struct IceUsbSlot {
-    uint32_t address = kIceUsbSlotFree;
-    uint32_t state = kIceUsbSlotFree;
-};
-struct IceUsbSlotTable {
-    IceUsbSlot slots[kIceUsbSlots];
-    int current = -1;
-    int spare = 0;
-};
-extern IceUsbSlotTable g_IceUsbSlots;
 // Every slot free and no current slot (the debugger's Reset).
 void IceUsbClearSlotTable();
 // Whether the slot table allocates the emulator slots (a 0x2840 chip without the kept status bits).

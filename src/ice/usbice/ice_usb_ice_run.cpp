@@ -2,6 +2,7 @@
 
 #include "chip/chip_record.h"
 #include "chip/program_image.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/breaks/ice_break_slots.h"
 #include "ice/base/ice_link_state.h"
 #include "ice/base/ice_dispatch.h"
@@ -11,19 +12,13 @@
 #include "ice/base/ice_host.h"
 #include "ice/base/ice_report.h"
 #include "ice/base/ice_code_classify.h"
-#include "ice/t0/ice_t0_run.h"
 #include "ice/board/ice_t0_run_host.h"
-#include "ice/t0/ice_run_until_break.h"
-#include "ice/t0/ice_t0_setup.h"
-#include "ice/t0/ice_t0_step.h"
+#include "ice/breaks/ice_run_until_break.h"
+#include "ice/breaks/ice_stop_cause.h"
 #include "ice/usbice/ice_usb_ice.h"
 #include "ice/usbice/ice_usb_ice_ops.h"
 #include "platform/message_box.h"
 #include "platform/run_state.h"
-
-int g_IceUsbResetRequest = 0;
-int g_IceUsbStopFlags = 0;
-int g_IceUsbUnreachable = 0;
 
 namespace {
 
@@ -50,7 +45,7 @@ void SetTargetReady(int ready)
 void RequestReset()
 {
     SetTargetReady(0);
-    g_IceUsbResetRequest = 1;
+    g_IceUsb.resetRequest = 1;
 }
 
 int g_RunStopMark = 0;       // the run loop stopped on a 0x2840 chip: find the slot that holds the PC
@@ -69,8 +64,8 @@ void Sleep(int ms)
 
 void SetControl4(int bits, bool on)
 {
-    g_IceUsbCtrl4 = on ? (g_IceUsbCtrl4 | bits) : (g_IceUsbCtrl4 & ~bits);
-    IceUsbWriteRegister(kRegControl4, g_IceUsbCtrl4);
+    g_IceUsb.ctrl4 = on ? (g_IceUsb.ctrl4 | bits) : (g_IceUsb.ctrl4 & ~bits);
+    IceUsbWriteRegister(kRegControl4, g_IceUsb.ctrl4);
 }
 
 bool WaitStatusBit0(int polls, int ms)
@@ -98,7 +93,7 @@ bool PowerOkOrEnd()
 // The emulator's ROM read back into the image after the target rewrote it.
 void ReadBackRom()
 {
-    g_IceUsbRomChanged = 1;
+    g_IceUsb.romChanged = 1;
     SetControl4(0x08, true);
     const int size = static_cast<int>(g_ChipRecord.romSize);
     constexpr int kBlock = 32;
@@ -106,7 +101,7 @@ void ReadBackRom()
         if (!IceUsbCommand25(2 * kBlock, start == 0 ? 0 : 1, 0xEB19))
             break;
         for (int k = 0; k < kBlock && start + k < size && start + k < 0x10000; ++k) {
-            uint16_t w = static_cast<uint16_t>(g_IceUsbAnswer[1 + 2 * k] << 8 | g_IceUsbAnswer[2 + 2 * k]);
+            uint16_t w = static_cast<uint16_t>(g_IceUsb.answer[1 + 2 * k] << 8 | g_IceUsb.answer[2 + 2 * k]);
             const int at = start + k;
             if (start == size - kBlock) {
                 if (at >= size - 8 && at <= size - 5)
@@ -118,7 +113,7 @@ void ReadBackRom()
         }
     }
     SetControl4(0x08, false);
-    IceUsbWriteRegister(32, g_IceUsbCtrl32 | 0x80);
+    IceUsbWriteRegister(32, g_IceUsb.ctrl32 | 0x80);
     IceUsbWriteRegister16(33, kStopFlags);
     IceUsbWriteRegister(34, 0xEC);
 }
@@ -126,7 +121,7 @@ void ReadBackRom()
 int SlotHoldingPc(int pc, bool notFree)
 {
     for (int i = 0; i < kIceUsbSlots; ++i) {
-        const IceUsbSlot& s = g_IceUsbSlots.slots[i];
+        const IceUsbSlot& s = g_IceUsb.slots.slots[i];
         if (s.address == static_cast<uint32_t>(pc) && (!notFree || s.state != kIceUsbSlotFree))
             return i;
     }
@@ -209,10 +204,10 @@ int Command(Loop loop, bool synchronise)
 
 int IceUsbCheckStop()
 {
-    g_IceUsbRomChanged = 0;
+    g_IceUsb.romChanged = 0;
     Sleep(25);
-    g_IceUsbState5 = IceUsbReadRegister(kRegState);
-    if (g_IceUsbState5 >= 0 && (g_IceUsbState5 & 0x30) == 0x30) {
+    g_IceUsb.state5 = IceUsbReadRegister(kRegState);
+    if (g_IceUsb.state5 >= 0 && (g_IceUsb.state5 & 0x30) == 0x30) {
         IceMessageBox("The ICE will wake up the chip !!", kMbIconInformation);
         SetControl4(0x40, true);
         Sleep(200);
@@ -221,9 +216,9 @@ int IceUsbCheckStop()
             return 0;
         }
         SetControl4(0x40, false);
-        IceUsbWriteRegister(kRegState, g_IceUsbState5 & ~0x30);
-        g_IceUsbState5 = IceUsbReadRegister(kRegState);
-        if (g_IceUsbState5 < 0 || (g_IceUsbState5 & 0x30) == 0x30) {
+        IceUsbWriteRegister(kRegState, g_IceUsb.state5 & ~0x30);
+        g_IceUsb.state5 = IceUsbReadRegister(kRegState);
+        if (g_IceUsb.state5 < 0 || (g_IceUsb.state5 & 0x30) == 0x30) {
             IceReportError("CPU can't wakeup !!!", kMbIconQuestion);
             return 0;
         }
@@ -236,7 +231,7 @@ int IceUsbCheckStop()
     const int flags = IceUsbReadMemory(kStopFlags);
     if (flags < 0)
         return 0;
-    g_IceUsbResetRequest = 0;
+    g_IceUsb.resetRequest = 0;
     g_RomWriteStopMark = 0;
     int collected = 0;
     // Each answered flag is cleared in the emulator; clearing them one after the other from the flags read would
@@ -268,19 +263,19 @@ int IceUsbCheckStop()
     }
     if (flags & 0x10)
         ReadBackRom();
-    if ((flags & 4) && g_IceUsbChip.stkpBit2) {
+    if ((flags & 4) && g_IceUsb.chip.stkpBit2) {
         IceMessageBox("The STKP bit2 of this version can't be clear.", kMbIconInformation);
         RequestReset();
         collected |= 4;
     }
-    if ((flags & 0x10) && g_IceUsbChip.targetRomWrites) {
+    if ((flags & 0x10) && g_IceUsb.chip.targetRomWrites) {
         g_RomWriteStopMark = 1;
         IceUsbWriteMemory(kStopAck, collected | 0x10);
         IceUsbWriteMemory(kStopAck, collected);
     }
     if (collected)
         IceUsbWriteMemory(kStopAck, collected);
-    g_IceUsbStopFlags = collected;
+    g_IceUsb.stopFlags = collected;
 
     const int pc = IceUsbReadPc();
     if (pc < 0)
@@ -289,17 +284,17 @@ int IceUsbCheckStop()
         if (g_RunStopMark) {
             const int slot = SlotHoldingPc(pc, true);
             if (slot >= 0)
-                g_IceUsbSlots.current = slot;
+                g_IceUsb.slots.current = slot;
             g_RunStopMark = 0;
         } else if (g_StepOverMark) {
             const int slot = SlotHoldingPc(pc, false);
             if (slot >= 0)
-                g_IceUsbSlots.current = slot;
+                g_IceUsb.slots.current = slot;
         }
     }
     g_StepOverMark = 0;
     SetPc(pc);
-    g_IceUsbCachedPc = pc;
+    g_IceUsb.cachedPc = pc;
     const int a = IceUsbReadMemory(0x8000);
     const int bank = IceUsbReadMemory(kRegBank);
     if (a < 0 || bank < 0)
@@ -307,8 +302,8 @@ int IceUsbCheckStop()
     if (IceHost* host = IceCurrentHost())
         host->SetAccumulator(a);
     if (g_SimRam)
-        g_SimRam[0x87] = static_cast<uint32_t>(bank & g_IceUsbChip.bankMask);
-    return g_IceUsbResetRequest ? 0 : 1;
+        g_SimRam[0x87] = static_cast<uint32_t>(bank & g_IceUsb.chip.bankMask);
+    return g_IceUsb.resetRequest ? 0 : 1;
 }
 
 int IceUsbRun()
@@ -335,18 +330,18 @@ int IceUsbRun()
             return 0;
         const int wait = stage < 4 ? kWaits[stage++] : kIceFreeRunPace;
         if (wait == 0) {
-            if (g_IceFastTranslateRequest == 0)
-                g_IceFastTranslateActive = 0;
-            if (g_IceFastTranslateRequest == 1) {
-                g_IceFastTranslateRequest = 2;
-                g_IceFastTranslateActive = 1;
+            if (g_IceRun.fastTranslateRequest == 0)
+                g_IceRun.fastTranslateActive = 0;
+            if (g_IceRun.fastTranslateRequest == 1) {
+                g_IceRun.fastTranslateRequest = 2;
+                g_IceRun.fastTranslateActive = 1;
             }
-            if (g_IceFastTranslateRequest == 1 || g_IceFastTranslateRequest == 2)
+            if (g_IceRun.fastTranslateRequest == 1 || g_IceRun.fastTranslateRequest == 2)
                 stage = 0;
         }
         if (wait == kIceFreeRunPace) {
-            if (g_IceFastTranslateRequest == 3 && !g_IceFastTranslateActive)
-                g_IceFastTranslateActive = 1;
+            if (g_IceRun.fastTranslateRequest == 3 && !g_IceRun.fastTranslateActive)
+                g_IceRun.fastTranslateActive = 1;
             const int state = IceUsbReadRegister(kRegState);
             RunWindowState(state >= 0 && (state & 4) ? kRunWindowStateHalt : kRunWindowStateRun);
             if (++ticks % 4 == 0) {
@@ -360,8 +355,8 @@ int IceUsbRun()
         if (wait > 0)
             Sleep(wait);
     }
-    g_IceUsbCtrl2 |= 0xA0;
-    IceUsbWriteRegister(kRegControl, g_IceUsbCtrl2);
+    g_IceUsb.ctrl2 |= 0xA0;
+    IceUsbWriteRegister(kRegControl, g_IceUsb.ctrl2);
     if (IceUsbSlotsAllocated())
         g_RunStopMark = 1;
     return IceUsbCheckStop();
@@ -400,9 +395,9 @@ int IceUsbStepSourceLine()
 
 int IceUsbStepStatement()
 {
-    g_IceUsbUnreachable = 0;
+    g_IceUsb.unreachable = 0;
     if (!IceUsbReopen() || !IceUsbPowerOk()) {
-        g_IceUsbUnreachable = 1;
+        g_IceUsb.unreachable = 1;
         return 0;
     }
     if (DebugNopConsumed())
@@ -410,11 +405,11 @@ int IceUsbStepStatement()
     const int before = Pc();
     if (!IceUsbStepSourceLine() || Pc() == before || ShouldBreakAtPc())
         return 0;
-    if (g_IceControlFlags && IceT0ReadStopCause(0))
+    if (g_IceRun.controlFlags && IceT0ReadStopCause(0))
         return 0;
-    if (g_IceRegBreakSupported && RegisterBreak(0))
+    if (g_IceRun.regBreakSupported && RegisterBreak(0))
         return 0;
-    if (g_Ice.family == kIceFamily17 && g_IceUsbResetRequest)
+    if (g_Ice.family == kIceFamily17 && g_IceUsb.resetRequest)
         return 0;
     return 1;
 }
@@ -422,8 +417,8 @@ int IceUsbStepStatement()
 int IceUsbStartRun()
 {
     IceUsbLoadPc();
-    g_IceUsbCtrl2 = (g_IceUsbCtrl2 & ~0x80) | 0x30;
-    IceUsbWriteRegister(kRegControl, g_IceUsbCtrl2);
+    g_IceUsb.ctrl2 = (g_IceUsb.ctrl2 & ~0x80) | 0x30;
+    IceUsbWriteRegister(kRegControl, g_IceUsb.ctrl2);
     return IceUsbRun();
 }
 
@@ -435,7 +430,7 @@ int IceUsbRunUntil()
 
 int IceUsbRunToTarget()
 {
-    const int target = g_IceRunTarget;
+    const int target = g_IceRun.runTarget;
     const int byte = BreakByte(target);
     const bool temporary = byte <= 3 || (byte >= 69 && byte <= 76);
     if (temporary) {
@@ -456,12 +451,12 @@ int IceUsbRunToTarget()
     return 0;
 }
 
-int IceUsbRunToStart() { return IceUsbRunToTarget() && Pc() == g_IceRunTarget ? 1 : 0; }
+int IceUsbRunToStart() { return IceUsbRunToTarget() && Pc() == g_IceRun.runTarget ? 1 : 0; }
 
 int IceUsbGoFromHere()
 {
     if (g_Ice.family != kIceFamily17 && g_Ice.family != 18 && BreakByte(Pc()) > 3) {
-        if (!IceUsbStepStatement() || Pc() == g_IceRunTarget)
+        if (!IceUsbStepStatement() || Pc() == g_IceRun.runTarget)
             return 0;
     }
     return IceUsbRunUntil();
@@ -495,10 +490,10 @@ int IceUsbStepOver()
                 SetPreviousPc();
                 const int c = IceIsCallAt(Pc());
                 if (c) {
-                    g_IceRunTarget = Pc() + c;
+                    g_IceRun.runTarget = Pc() + c;
                     if (!(ok = IceUsbRunToStart()))
                         break;
-                } else if (!(ok = IceUsbStepStatement()) && g_IceUsbUnreachable) {
+                } else if (!(ok = IceUsbStepStatement()) && g_IceUsb.unreachable) {
                     // Still ends through the run's frame and the latch.
                     unreachable = true;
                     break;
@@ -520,7 +515,7 @@ int IceUsbStepOut()
                 SetPreviousPc();
                 const int c = IceIsCallAt(Pc());
                 if (c) {
-                    g_IceRunTarget = Pc() + c;
+                    g_IceRun.runTarget = Pc() + c;
                     if (!(ok = IceUsbRunToTarget()))
                         break;
                 } else if (IceIsReturnAt(Pc())) {
@@ -543,7 +538,7 @@ int IceUsbGo()
     return Command(
         [] {
             SetPreviousPc();
-            g_IceRunTarget = -1;
+            g_IceRun.runTarget = -1;
             return IceUsbGoFromHere();
         },
         false);
@@ -570,23 +565,23 @@ int IceUsbRunToCursor()
         if (BreakByte(Pc()) > 3 || onCursorLine())
             return result;
     }
-    const int armed = g_IceCursorLineScan ? g_IceCursorLineScan(file, line, 0) : 0;
+    const int armed = g_IceRun.cursorLineScan ? g_IceRun.cursorLineScan(file, line, 0) : 0;
     if (!armed) {
         IceMessageBox("The Cursor is too hard to run !!", kMbIconQuestion);
         return 0;
     }
     RunBegin();
     SetPreviousPc();
-    const bool range = g_IceRunTargetEnd >= 0;
+    const bool range = g_IceRun.runTargetEnd >= 0;
     if (range)
-        IceUsbSetRangeBreak(g_IceRunTarget, g_IceRunTargetEnd, 1);
+        IceUsbSetRangeBreak(g_IceRun.runTarget, g_IceRun.runTargetEnd, 1);
     else
-        IceUsbSetBreak(g_IceRunTarget, 1);
+        IceUsbSetBreak(g_IceRun.runTarget, 1);
     const int result = IceUsbGoFromHere();
     if (range)
         IceUsbSetRangeBreak(0, -1, 0);
     else
-        IceUsbSetBreak(g_IceRunTarget, 0);
+        IceUsbSetBreak(g_IceRun.runTarget, 0);
     if (armed > 1)
         IceUnmarkLineBreak(file, line);
     RunEnd();

@@ -26,7 +26,7 @@ void SendSlot(int emulatorSlot, int enable, int address)
 int FirstFreeOtherThanCurrent()
 {
     for (int i = 0; i < kIceUsbSlots; ++i)
-        if (g_IceUsbSlots.slots[i].address == kIceUsbSlotFree && i != g_IceUsbSlots.current)
+        if (g_IceUsb.slots.slots[i].address == kIceUsbSlotFree && i != g_IceUsb.slots.current)
             return i;
     return -1;
 }
@@ -34,7 +34,7 @@ int FirstFreeOtherThanCurrent()
 // The emulator slot for a slot of the breakpoint layer, from the table.
 int AllocateSlot(int slot, int address, int enable)
 {
-    IceUsbSlotTable& t = g_IceUsbSlots;
+    IceUsbSlotTable& t = g_IceUsb.slots;
     const int pc = ice_run::Pc();
     int chosen = -1;
     if (enable) {
@@ -71,12 +71,12 @@ int AllocateSlot(int slot, int address, int enable)
 
 void IceUsbClearSlotTable()
 {
-    g_IceUsbSlots = IceUsbSlotTable{};
+    g_IceUsb.slots = IceUsbSlotTable{};
 }
 
 bool IceUsbSlotsAllocated()
 {
-    return (static_cast<uint32_t>(g_IceUsbEvChipId) & 0xFFF0) == 0x2840 && g_IceUsbKeptStatus == 0;
+    return (static_cast<uint32_t>(g_IceUsb.evChipId) & 0xFFF0) == 0x2840 && g_IceUsb.keptStatus == 0;
 }
 
 void IceUsbProgramBreakSlot(int slot, int address, int enable)
@@ -89,9 +89,9 @@ void IceUsbProgramBreakSlot(int slot, int address, int enable)
         if (IceUsbSlotsAllocated()) {
             const int spare = FirstFreeOtherThanCurrent();
             if (spare >= 0) {
-                g_IceUsbSlots.current = spare;
-                g_IceUsbSlots.spare = spare;
-                g_IceUsbSlots.slots[spare].address = kIceUsbSlotFree;
+                g_IceUsb.slots.current = spare;
+                g_IceUsb.slots.spare = spare;
+                g_IceUsb.slots.slots[spare].address = kIceUsbSlotFree;
                 SendSlot(spare, enable, address);
             }
         }

@@ -4,13 +4,13 @@
 // breakpoint end it.
 #pragma once
 
-#include "ice/board/ice_ev_identify.h"
 #include "ice/base/ice_host.h"
 #include "ice/base/ice_report.h"
-#include "ice/t0/ice_t0_run.h"
+#include "ice/base/ice_run_state.h"
+#include "ice/board/ice_ev_identify.h"
 #include "ice/board/ice_t0_run_host.h"
-#include "ice/t0/ice_t0_setup.h"
-#include "ice/t0/ice_t0_step.h"
+#include "ice/breaks/ice_break_policy.h"
+#include "ice/breaks/ice_stop_cause.h"
 #include "platform/run_state.h"
 
 namespace ice_run {
@@ -22,20 +22,20 @@ namespace ice_run {
 template <class Start, class RunsOn, class StepOff, class Finish>
 int RunUntilBreak(Start start, RunsOn runsOn, StepOff stepOff, Finish finish)
 {
-    g_IceSwBreakResume = 0;
+    g_IceBreakPolicy.swBreakResume = 0;
     while (start()) {
         if (!IcePassCounterDone())
             continue;
         if (g_StopRequest || Pc() >= kNoAddress)
             return 1;
-        if (ShouldBreakAtPc() || (g_IceControlFlags && IceT0ReadStopCause(0)))
+        if (ShouldBreakAtPc() || (g_IceRun.controlFlags && IceT0ReadStopCause(0)))
             return 0;
-        if (Pc() == g_IceRunTarget)
+        if (Pc() == g_IceRun.runTarget)
             return 1;
-        if (g_IceRegBreakSupported && RegisterBreak(1))
+        if (g_IceRun.regBreakSupported && RegisterBreak(1))
             return 0;
         if (DebugNopConsumed()) {
-            g_IceSwBreakResume = 0;
+            g_IceBreakPolicy.swBreakResume = 0;
             IceHost* host = IceCurrentHost();
             if (host && host->DebugNopBreakResult())
                 return 1;
@@ -43,11 +43,11 @@ int RunUntilBreak(Start start, RunsOn runsOn, StepOff stepOff, Finish finish)
         }
         if (runsOn())
             continue;
-        if (g_IceSwBreakResume) {
-            g_IceSwBreakResume = 0;
+        if (g_IceBreakPolicy.swBreakResume) {
+            g_IceBreakPolicy.swBreakResume = 0;
             if (!stepOff())
                 return 0;
-            if (Pc() == g_IceRunTarget)
+            if (Pc() == g_IceRun.runTarget)
                 return 1;
             continue;
         }

@@ -1,0 +1,3 @@
+#include "ice/base/ice_run_state.h"
+
+constinit IceRunState g_IceRun;

@@ -1,0 +1,3 @@
+#include "ice/usbice/ice_usb_ice_state.h"
+
+constinit IceUsbIceState g_IceUsb;
