@@ -240,20 +240,15 @@ TEST_F(IceT0RunCommandsTest, RunToCursorRunsToTheLinesTemporaryBreakpointAndTake
     Code(0x103, 0x8100, 3);
     Code(0x104, 0x0000, 4);
     g_TestHost.pc = 0x100;
-    g_TestHost.cursor.Set(0, 3);
-    // Without a scan that can arm the line.
+    // A line without code cannot be armed.
+    g_TestHost.cursor.Set(0, 9);
     EXPECT_EQ(IceT0RunToCursor(0), 0);
     ExpectBox("The Cursor is too hard to run !!");
     EXPECT_EQ(board.started, 0);
     boxes.clear();
-    // A scan that finds one address: the break word there for the run, the image's word again afterwards.
-    g_IceRun.cursorLineScan = [](int file, int line, int) {
-        EXPECT_EQ(file, 0);
-        EXPECT_EQ(line, 3);
-        g_IceRun.runTarget = 0x103;
-        g_IceRun.runTargetEnd = -1;
-        return 1;
-    };
+    // Line 3 has one address: the break word there for the run, the image's word again afterwards.
+    g_IceBreakPolicy.swBreaksAllowed = 1;
+    g_TestHost.cursor.Set(0, 3);
     EXPECT_EQ(IceT0RunToCursor(0), 1);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(g_TestHost.pc, 0x103);

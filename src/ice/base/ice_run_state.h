@@ -16,10 +16,6 @@ struct IceRunState {
     // runTarget..runTargetEnd.
     int runTarget = -1;
     int runTargetEnd = -1;
-    // Run to Cursor's scan of the cursor line (file, line, window flag): the temporary breakpoint's first address in
-    // runTarget and the end of its run in runTargetEnd; the number of addresses found, 0 when the line cannot be
-    // armed. The type-0 kind installs the breakpoint slots' scan here at start-up; a fresh record has none.
-    int (*cursorLineScan)(int file, int line, int option) = nullptr;
     // The stop reasons the board is programmed with: bit 0 the board's own stop (boards of generation 4 on), bit 1
     // the watchdog overflow, bit 2 a read of the software breakpoint's word. A stop for a reason set here is analysed
     // after every run and step.

@@ -5,6 +5,7 @@
 
 #include "chip/program_image.h"
 #include "ice/base/ice_dispatch.h"
+#include "ice/base/ice_run_state.h"
 #include "ice/breaks/ice_break_board.h"
 #include "ice/breaks/ice_break_policy.h"
 #include "platform/run_state.h"
@@ -245,6 +246,15 @@ void IceUnmarkLineBreak(int file, int line)
         SetBreakByte(a, kBreakByteCode);
         return a;
     });
+}
+
+int IceArmCursorLine(int file, int line, int window)
+{
+    IceScanTarget found;
+    const int matches = IceScanLineBreak(file, line, window, &found);
+    g_IceRun.runTarget = found.start;
+    g_IceRun.runTargetEnd = found.end;
+    return matches;
 }
 
 int IceScanLineBreak(int file, int line, int window, IceScanTarget* found)

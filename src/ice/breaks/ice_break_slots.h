@@ -74,6 +74,9 @@ struct IceScanTarget {
 // when a later match planted it. The number of matches, or 0 when the line cannot be caught this way (its marks then
 // undone when it had more than one match).
 int IceScanLineBreak(int file, int line, int window, IceScanTarget* found);
+// Run to Cursor's arming of the cursor line: the scan above, its target kept as the run's (g_IceRun.runTarget and
+// runTargetEnd). The number of matches, 0 when the line cannot be armed.
+int IceArmCursorLine(int file, int line, int window);
 
 // Frees a chain of range slots from its head, a single-address slot, a counted slot (0 frees them all).
 void IceClearBreakRangeChain(int firstSlot);

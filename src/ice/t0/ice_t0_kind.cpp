@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "ice/base/ice_run_state.h"
 #include "ice/base/ice_dispatch.h"
 #include "ice/base/ice_kind.h"
 #include "ice/base/ice_services.h"
@@ -10,7 +9,6 @@
 #include "ice/command/ice_t0_code_ram.h"
 #include "ice/board/ice_t0_ram.h"
 #include "ice/board/ice_usb_adapter_modes.h"
-#include "ice/breaks/ice_break_slots.h"
 #include "ice/t0/ice_t0_download.h"
 #include "ice/t0/ice_t0_run.h"
 #include "ice/t0/ice_t0_setup.h"
@@ -80,14 +78,6 @@ IceKind& IceType0Kind()
 void IceInstallType0Kind()
 {
     IceInstallKind(kIcePrinterPort0, &g_iceType0Kind);
-    // Run to Cursor arms its line through the breakpoint slots' scan; the run commands go to the target it found.
-    g_IceRun.cursorLineScan = [](int file, int line, int window) {
-        IceScanTarget found;
-        const int matches = IceScanLineBreak(file, line, window, &found);
-        g_IceRun.runTarget = found.start;
-        g_IceRun.runTargetEnd = found.end;
-        return matches;
-    };
     // The simulator's statement finish runs the board to a source line through it.
     g_IceRunToSourceLine = IceT0RunSourceLineOnBoard;
 }

@@ -152,7 +152,7 @@ int RunToCursorBody(int file, int line)
     }
     if (onCursorLine())
         return 1;
-    const int count = g_IceRun.cursorLineScan ? g_IceRun.cursorLineScan(file, line, g_IceBreakPolicy.windowStep) : 0;
+    const int count = IceArmCursorLine(file, line, g_IceBreakPolicy.windowStep);
     if (count == 0) {
         IceMessageBox("The Cursor is too hard to run !!", kMbIconQuestion);
         return 0;

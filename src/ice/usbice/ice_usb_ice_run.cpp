@@ -565,7 +565,7 @@ int IceUsbRunToCursor()
         if (BreakByte(Pc()) > 3 || onCursorLine())
             return result;
     }
-    const int armed = g_IceRun.cursorLineScan ? g_IceRun.cursorLineScan(file, line, 0) : 0;
+    const int armed = IceArmCursorLine(file, line, 0);
     if (!armed) {
         IceMessageBox("The Cursor is too hard to run !!", kMbIconQuestion);
         return 0;
