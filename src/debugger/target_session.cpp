@@ -120,7 +120,7 @@ void DbgResetTarget()
     }
 
     if (IceConnect()) {
-        g_CommLinkUp = 0;
+        AppSetCommLinkUp(0);
         DebugTarget& emulator = *g_DbgTargets.emulator;
         if (g_Ice.link.quickReset) {
             emulator.Reset();

@@ -18,14 +18,25 @@ namespace {
 
 std::atomic<void (*)()> g_runStateListener{nullptr};
 
+// Stores the value and tells the listener when it changed.
+void StoreAndTell(std::atomic<int>& flag, int value)
+{
+    if (flag.exchange(value) == value)
+        return;
+    if (void (*listener)() = g_runStateListener.load())
+        listener();
+}
+
 }  // namespace
 
 void AppSetRunState(int state)
 {
-    if (g_RunState.exchange(state) == state)
-        return;
-    if (void (*listener)() = g_runStateListener.load())
-        listener();
+    StoreAndTell(g_RunState, state);
+}
+
+void AppSetCommLinkUp(int up)
+{
+    StoreAndTell(g_CommLinkUp, up);
 }
 
 void SetRunStateListener(void (*listener)())

@@ -26,6 +26,9 @@ enum : int { kRunIdle = 0, kRunRunning = 1, kRunStopped = 2, kRunHalted = 3, kRu
 // Stores the run state for the status bar, which shows it from g_RunState. When the state differs from the one
 // stored before, the run-state listener is called on the calling thread (any thread).
 void AppSetRunState(int state);
+// Stores whether the register link is up; the status bar names the target "Comm" while it is. The link drops and
+// comes back on the run thread without a change of run state, so a change here calls the run-state listener too.
+void AppSetCommLinkUp(int up);
 // Puts the run-state listener in place (null: none). The user interface sets it to bring the status bar up to date
 // on its own thread; it must be safe to call from any thread.
 void SetRunStateListener(void (*listener)());

@@ -16,6 +16,7 @@ protected:
     void SetUp() override
     {
         g_RunState = kRunIdle;
+        g_CommLinkUp = 0;
         g_heard = 0;
         SetRunStateListener([] { ++g_heard; });
     }
@@ -23,6 +24,7 @@ protected:
     {
         SetRunStateListener(nullptr);
         g_RunState = kRunIdle;
+        g_CommLinkUp = 0;
     }
 };
 
@@ -35,6 +37,19 @@ TEST_F(RunStateListenerTest, HearsEachChangeOnce)
     EXPECT_EQ(g_heard.load(), 1);
     std::thread([] { AppSetRunState(kRunHalted); }).join();
     EXPECT_EQ(g_RunState.load(), kRunHalted);
+    EXPECT_EQ(g_heard.load(), 2);
+}
+
+// The register link drops and comes back on the run thread while the run state stays: the listener hears that too.
+TEST_F(RunStateListenerTest, HearsTheRegisterLinkComeAndGo)
+{
+    std::thread([] { AppSetCommLinkUp(1); }).join();
+    EXPECT_EQ(g_CommLinkUp.load(), 1);
+    EXPECT_EQ(g_heard.load(), 1);
+    AppSetCommLinkUp(1);
+    EXPECT_EQ(g_heard.load(), 1);
+    AppSetCommLinkUp(0);
+    EXPECT_EQ(g_CommLinkUp.load(), 0);
     EXPECT_EQ(g_heard.load(), 2);
 }
 

@@ -286,6 +286,12 @@ TEST_F(MainWindow, TheTargetAndRunStatePanesFollowTheState)
     ASSERT_NE(dual, nullptr);
     dual->trigger();
     EXPECT_EQ(Frame().PaneText(kPaneTarget), "Simu");
+    // The simulator's register link to the hardware comes up and drops again on the run thread, the run state
+    // unchanged: the target pane follows without a command.
+    std::thread([] { AppSetCommLinkUp(1); }).join();
+    EXPECT_TRUE(RunLoopUntil([&] { return Frame().PaneText(kPaneTarget) == "Comm"; }, 2000));
+    std::thread([] { AppSetCommLinkUp(0); }).join();
+    EXPECT_TRUE(RunLoopUntil([&] { return Frame().PaneText(kPaneTarget) == "Simu"; }, 2000));
     // And after a notification to the main frame (here the emulator's user-port query, which changes nothing).
     g_DebugSessionOpen = 0;
     IdeSendNotify(NotifyTarget::MainFrame, kNotifyUserPort);

@@ -106,7 +106,7 @@ void IceCommResync()
 {
     g_CommLink.ids[0] = 0;
     if (!IceCommOpenPort()) {
-        g_CommLinkUp = 0;
+        AppSetCommLinkUp(0);
         return;
     }
     for (int i = 0; i < 65; ++i) {
@@ -116,7 +116,7 @@ void IceCommResync()
     IceCommSendBit(1);
     // A snapshot, not a second copy: the link stays up until the next resynchronisation, whatever a later exchange
     // does to `healthy` (a failed register read resynchronises at once).
-    g_CommLinkUp = g_CommLink.healthy;
+    AppSetCommLinkUp(g_CommLink.healthy);
 }
 
 uint32_t* IceCommReadRegister(uint32_t index)
