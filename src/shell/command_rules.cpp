@@ -75,6 +75,11 @@ std::optional<bool> SharedEnableRule(int id, const CommandState& s)
         return !s.icePreferUsb && idle;
     case kCmdDebugRegisterBreak:
         return idle && s.iceAttached && s.iceSupportsRegisterBreak;
+    // An attached emulator takes a new mode at once, over the port; while a run goes the run thread owns the port.
+    case kCmdSwBreakDisable:
+    case kCmdSwBreakDetect:
+    case kCmdSwBreakBypass:
+        return idle || !s.iceAttached;
     default:
         return std::nullopt;
     }

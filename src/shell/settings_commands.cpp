@@ -7,6 +7,7 @@
 #include "platform/run_state.h"
 #include "platform/settings_files.h"
 #include "platform/ui/command_routing.h"
+#include "shell/command_rules.h"
 #include "shell/shared_dialogs.h"
 #include "shell/shell_parts.h"
 
@@ -35,7 +36,10 @@ void AppInstallSettingsCommands(CommandMap& map)
         g_Cfg.swBreakMode = mode;
         Parts().SwBreakModeChanged(mode, attached, reload);
         AppWriteSwBreakMode(mode);
-    }, [](CmdUI& ui) { ui.checked = g_Cfg.swBreakMode == ui.id - kCmdSwBreakDisable; });
+    }, [](CmdUI& ui) {
+        ui.checked = g_Cfg.swBreakMode == ui.id - kCmdSwBreakDisable;
+        ui.enabled = SharedEnableRule(ui.id, CommandStateNow()).value_or(true);
+    });
 
     map.OnRange(kCmdEvPowerOff, kCmdEvPower50, [](int id) {
         g_Cfg.evPower = id - kCmdEvPowerOff;

@@ -85,6 +85,8 @@ TEST(CommandRules, SharedEnableRules)
     regBreak.iceSupportsRegisterBreak = 1;
     CommandState iceOnly = State(0, 0, 0);
     iceOnly.iceAttached = 1;
+    CommandState iceBusy = iceOnly;
+    iceBusy.busy = 1;
 
     const RuleCase cases[] = {
         {32772, State(0, 1, 0), true},  {32772, State(1, 1, 0), false}, {32772, State(0, 0, 1), false},
@@ -99,6 +101,8 @@ TEST(CommandRules, SharedEnableRules)
         {32808, State(0, 0, 0), false}, {32808, session, true},         {32785, session, true},
         {32788, State(0, 0, 0), true},  {32788, usb, false},
         {32986, iceOnly, false},        {32986, regBreak, true},
+        // The S/W break modes: off only while a run on an attached emulator owns its port.
+        {32945, iceOnly, true},         {32946, iceBusy, false},        {32947, State(1, 0, 0), true},
     };
     for (const RuleCase& c : cases)
         EXPECT_EQ(SharedEnableRule(c.id, c.state).value_or(!c.enabled), c.enabled) << c.id;

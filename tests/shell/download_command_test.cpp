@@ -174,6 +174,14 @@ TEST_F(DownloadInMainFrame, TheSoftwareBreakModeReachesTheAttachedEmulator)
     k7test::MenuItem(Frame(), kCmdSwBreakDisable)->trigger();
     EXPECT_EQ(g_IceImageCurrent.load(), 0);
     EXPECT_EQ(g_TargetReady.load(), 0);
+    // While a run goes on the attached emulator its port is the run thread's: the items are off and send nothing.
+    g_TargetBusy = 1;
+    QAction* detect = k7test::MenuItem(Frame(), kCmdSwBreakDetect);
+    EXPECT_FALSE(detect->isEnabled());
+    detect->trigger();
+    EXPECT_EQ(g_IceRun.controlFlags & 4, 0);
+    EXPECT_EQ(g_Cfg.swBreakMode, 0);
+    g_TargetBusy = 0;
     // Without an emulator the mode is only stored.
     g_IceAttached = 0;
     g_IceRun.controlFlags = 0;
