@@ -17,6 +17,7 @@
 #include "debugger/ui/watch_grid_header.h"
 #include "platform/archive.h"
 #include "platform/run_state.h"
+#include "platform/ui/painted_table.h"
 #include "platform/ui/text_codec.h"
 #include "platform/ui/text_scroll_view.h"
 
@@ -42,17 +43,8 @@ AutoView::AutoView(QWidget* parent) : QTableView(parent), m_model(new WatchGridM
     m_header->setSectionResizeMode(QHeaderView::Fixed);
     m_header->setStretchLastSection(true);
     setFont(TextViewFont());
-    setShowGrid(false);
-    setWordWrap(false);
-    setCornerButtonEnabled(false);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setTabKeyNavigation(false);
-    setAutoScroll(false);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    UiSetPaintedTable(*this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     viewport()->setMouseTracking(true);

@@ -17,6 +17,7 @@
 #include "platform/command_ids.h"
 #include "platform/ui/accelerators.h"
 #include "platform/ui/command_menu.h"
+#include "platform/ui/painted_table.h"
 #include "platform/ui/text_scroll_view.h"
 
 namespace {
@@ -114,18 +115,9 @@ void MemDump::Init()
     horizontalHeader()->hide();
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setMinimumSectionSize(1);
-    setShowGrid(false);
-    setWordWrap(false);
-    setCornerButtonEnabled(false);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setTabKeyNavigation(false);
-    setAutoScroll(false);
+    UiSetPaintedTable(*this);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setFocusPolicy(Qt::StrongFocus);
     m_delegate = new MemDumpDelegate(*m_model, font, this);
     setItemDelegate(m_delegate);
     setModel(m_model);
