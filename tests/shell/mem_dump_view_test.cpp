@@ -28,6 +28,15 @@ protected:
     // A page of the bytes in a window whose client area is `chars` characters wide and `rows` rows high.
     void Show(size_t bytes, int chars, int rows)
     {
+        Make(bytes, chars, rows);
+        view->show();
+        view->ReloadFromSource();
+        view->setFocus();
+        QApplication::processEvents();
+    }
+    // The same window, not shown yet.
+    void Make(size_t bytes, int chars, int rows)
+    {
         k7test::QtApp();
         DbgViewHooks() = DebugViewHooks{};
         // Byte 5 changed since the last stop, byte 6 cannot be read.
@@ -37,10 +46,6 @@ protected:
         const int frame = 2 * view->frameWidth();
         view->resize(chars * CharWidth() + view->verticalScrollBar()->sizeHint().width() + frame,
                      rows * view->View2().lineHeight + view->horizontalScrollBar()->sizeHint().height() + frame);
-        view->show();
-        view->ReloadFromSource();
-        view->setFocus();
-        QApplication::processEvents();
     }
     void TearDown() override { DbgViewHooks() = DebugViewHooks{}; }
 
@@ -114,6 +119,23 @@ TEST_F(DumpTable, TheBarsScrollByRowsAndByUnitsAndTheAddressColumnStays)
     EXPECT_EQ(across->maximum(), 0);
     EXPECT_FALSE(across->isEnabled());
     EXPECT_EQ(view->columnAt(0), 0);
+}
+
+// The Memory bar's pages are filled and moved while the bar is still hidden: shown, a page is where it was moved to.
+TEST_F(DumpTable, APageMovedBeforeItIsFirstShownShowsWhereItWasMoved)
+{
+    Make(0x1000, 5 + 3 * 16, 10);
+    view->ReloadFromSource();
+    view->GoToAddress(0x800);
+    const int top = view->View2().topRow;
+    ASSERT_GT(top, 0);
+    view->show();
+    QApplication::processEvents();
+    EXPECT_EQ(view->model()->rowCount(), 0x100);
+    EXPECT_EQ(view->View2().topRow, top);
+    EXPECT_EQ(view->verticalScrollBar()->value(), top);
+    EXPECT_EQ(view->rowAt(0), top);
+    EXPECT_EQ(view->verticalHeader()->logicalIndexAt(1), top);
 }
 
 TEST_F(DumpTable, APaintReadsEachUnitThatShowsOnce)

@@ -92,6 +92,24 @@ TEST_F(GridTest, NothingIsPaintedWithoutASession)
     }
 }
 
+// The debugger's pages are filled while their bars are still hidden: shown, a page has its rows and its widths.
+TEST_F(GridTest, APageFilledBeforeItIsFirstShownShowsItsRowsAndWidths)
+{
+    views_.emplace_back(DbgCreateGridPage(4));
+    AutoView* v = views_.back().get();
+    v->resize(420, 220);
+    for (const char* name : {"count", "ticks", "flags"})
+        v->AppendVariable(name);
+    v->Grid().nameWidth = 9 * v->View().charWidth;
+    v->ApplyColumnWidths();
+    v->show();
+    QApplication::processEvents();
+    EXPECT_EQ(v->model()->rowCount(), 4);  // and the empty row
+    EXPECT_EQ(v->horizontalHeader()->sectionSize(0), 9 * v->View().charWidth);
+    EXPECT_EQ(v->rowAt(v->RowRect(2).center().y()), 2);
+    EXPECT_EQ(v->model()->index(1, 0).data().toString(), "ticks");
+}
+
 TEST_F(GridTest, NameTypedIntoTheTrailingRowAndItsValue)
 {
     AutoView* v = Show(4);

@@ -33,7 +33,6 @@ AutoView::AutoView(QWidget* parent) : QTableView(parent), m_model(new WatchGridM
     m_header->setMinimumSectionSize(1);
     m_header->setFixedHeight(h + 1);
     setHorizontalHeader(m_header);
-    setModel(m_model);
     setItemDelegate(new WatchGridDelegate(
         h, [this](int row) { return row == View().currentRow && (hasFocus() || Grid().editState != 0); }, this));
     verticalHeader()->hide();
@@ -80,6 +79,22 @@ AutoView::AutoView(QWidget* parent) : QTableView(parent), m_model(new WatchGridM
     for (QAction* format : {m_hexDisplay, m_decDisplay, m_asciiDisplay})
         format->setCheckable(true);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &AutoView::UpdateCommandRules);
+}
+
+void AutoView::AttachModel()
+{
+    if (model() == m_model)
+        return;
+    const int top = View().topRow;
+    setModel(m_model);
+    ApplyColumnWidths();
+    ScrollToRow(top);
+}
+
+void AutoView::showEvent(QShowEvent* event)
+{
+    AttachModel();
+    QTableView::showEvent(event);
 }
 
 void AutoView::SetPageKind(int kind)

@@ -94,6 +94,7 @@ protected:
     bool EndOpenEdit();
 
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -111,6 +112,9 @@ protected:
     WatchGridModel* m_model = nullptr;
 
 private:
+    // The view takes its model when it is first shown: a page that is never shown (most of the debugger's pages
+    // until a session opens) does not pay for the table's headers and selection at start-up.
+    void AttachModel();
     int DropRow(const QPoint& at, bool sameGrid) const;
     void StartDrag();
     void EditDone(const std::string& text);
