@@ -657,8 +657,8 @@ void CMainFrame::InstallFrameCommands()
     map.On(kCmdFormGenerator, [](int) { AppStartProgramInFolder("SignoffSheetTool", "exe"); }, shared);
     map.On(kCmdCheckLiveUpdate, [this](int) { m_liveUpdate.RunNow(); }, shared);
     // The image tools: each runs to its end on this thread.
-    for (int id : kToolCommandIds)
-        map.On(id, [](int cmd) { ToolRunCommand(cmd); }, shared);
+    for (const CommandSlot& tool : ToolCommandSlots())
+        map.On(tool.id, [run = tool.run](int) { ToolRunGuarded(run); }, shared);
     // The ROM netlist, the writer program and the user tools of section [HOTKEY] (these on no menu).
     map.On(kCmdOutputSil, [](int) { ToolRunGuarded(ToolWriteRomNetlist); }, [](CmdUI& ui) { ui.enabled = ToolUpdateRomNetlist(); });
     map.On(kCmdSwiftWriter, [](int) { AppRunSwiftWriter(); }, [](CmdUI& ui) { ui.enabled = ToolUpdateSwiftWriter(); });

@@ -21,7 +21,7 @@ void ToolRunGuarded(void (*command)())
 
 namespace {
 
-// Each image tool's command and the function that runs it.
+// Each image tool's command and the function that runs it, in menu order.
 constexpr CommandSlot kToolCommands[] = {
     {kCmdOutputHex, ToolConvertToHex},     {kCmdOutputMap, ToolWriteSymbolMap},
     {kCmdOutputRom, ToolDumpWordRom},      {kCmdByteRom, ToolDumpByteRom},
@@ -31,6 +31,11 @@ constexpr CommandSlot kToolCommands[] = {
 };
 
 }  // namespace
+
+std::span<const CommandSlot> ToolCommandSlots()
+{
+    return kToolCommands;
+}
 
 bool ToolRunCommand(int id)
 {

@@ -2,11 +2,13 @@
 // that runs them.
 #pragma once
 
-#include "platform/command_ids.h"
+#include <span>
 
-// The image tools' command ids, in menu order.
-inline constexpr int kToolCommandIds[] = {kCmdOutputHex, kCmdOutputMap, kCmdOutputRom, kCmdByteRom, kCmdOutputEprom,
-                                          kCmdSplit,     kCmdOutputTst, kCmdReport,    kCmdOpenShort, kCmdChipInformation};
+#include "platform/command_ids.h"
+#include "platform/command_slots.h"
+
+// The image tools' commands, in menu order: each id with the function that runs it.
+std::span<const CommandSlot> ToolCommandSlots();
 
 // Runs a tool command; a failed allocation inside it ends the command with "Allocate memory fail !!!" instead of
 // the program.

@@ -135,7 +135,8 @@ protected:
 TEST_F(ToolsInMainFrame, ItemsEnableRulesAndNoKeys)
 {
     ASSERT_NE(ToolsMenu(), nullptr);
-    for (int id : kToolCommandIds) {
+    for (const CommandSlot& tool : ToolCommandSlots()) {
+        const int id = tool.id;
         SCOPED_TRACE(id);
         ASSERT_NE(Frame().ActionFor(id), nullptr);
         EXPECT_TRUE(Frame().ActionFor(id)->menu() == nullptr);
