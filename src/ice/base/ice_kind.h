@@ -59,10 +59,9 @@ public:
     virtual int RomHoldsOddWordsOnly() { return 0; }
 
     // The instruction at a code address of the program image as the playback of the kind's trace steps over it: the
-    // length of a call there (0: none), and whether it is a return. A kind without a trace has no playback and
-    // answers 0.
-    virtual int CallLengthAt(int) { return 0; }
-    virtual int IsReturnAt(int) { return 0; }
+    // length of a call there (0: none), and whether it is a return.
+    virtual int CallLengthAt(int address) = 0;
+    virtual int IsReturnAt(int address) = 0;
 };
 
 // A kind whose emulator keeps nothing of a run for the debugger to read after a stop (no watchdog stop, trace,
@@ -76,6 +75,9 @@ public:
     int ReadTracePointer() override { return 0; }
     void SetTracePointer(int) override {}
     int ReadTraceRecord() override { return 0; }
+    // Without a trace there is no playback to step over a call or a return.
+    int CallLengthAt(int) override { return 0; }
+    int IsReturnAt(int) override { return 0; }
     uint32_t ReadCycleCounter() override { return 0; }
     void EndStopReads() override {}
     int ReadStopCounters(int*, uint32_t*) override { return 0; }

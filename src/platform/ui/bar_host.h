@@ -1,8 +1,9 @@
 // What the windows of the subsystems ask of the main frame that holds them: its docking bars (a bar's pages, showing
 // and hiding a bar, docking the bar of a view, the bar layout in force), the panes of its Output bar, its status
 // bar's caret pane, its MDI area of document windows, its menus and the small dialogs it shares. The shell fills it
-// and installs it once; the windows call it and never the shell. Installed or not, every call is safe: without a
-// frame there is no bar, no area and no menu, and the calls that act on them do nothing.
+// and installs it once; the windows call it and never the shell. Until it does (and after it has taken it away at
+// the end), the frameless host in bar_host.cpp answers: without a frame there is no bar, no area and no menu, and
+// the calls that act on them do nothing.
 #pragma once
 
 #include <QDialog>
@@ -66,60 +67,58 @@ public:
 
     // ---- the docking bars ----
     // The bar (null when it was not made or is gone) and the view in front on it.
-    virtual QDockWidget* Bar(DockBar) { return nullptr; }
-    virtual QWidget* BarView(DockBar) { return nullptr; }
+    virtual QDockWidget* Bar(DockBar bar) = 0;
+    virtual QWidget* BarView(DockBar bar) = 0;
     // The pages of a tabbed bar (null for the Disassembly bar, which has one view, and for a bar not made).
-    virtual TabbedPages* Pages(DockBar) { return nullptr; }
+    virtual TabbedPages* Pages(DockBar bar) = 0;
     // The option bits the bars were made with, and the bar mode (0 until the first switch; 2 no project, 3 a
     // project open, 4 a debug session), whose layout the pages' state callbacks serve.
-    virtual int BarOptions() { return 0; }
-    virtual int BarMode() { return 0; }
+    virtual int BarOptions() = 0;
+    virtual int BarMode() = 0;
     // The bar of command 380 + bar: shown with force, else toggled.
-    virtual void ShowBar(int, int) {}
+    virtual void ShowBar(int bar, int force) = 0;
     // The page made current: 1 when the bar showed already; otherwise, with show, the bar shows and 0.
-    virtual int SelectBarPage(DockBar, int, int) { return 0; }
+    virtual int SelectBarPage(DockBar bar, int page, int show) = 0;
     // Whether the bar that holds a window is docked; its docking turned over.
-    virtual bool IsViewBarDocked(QWidget*) { return false; }
-    virtual void ToggleViewBarDocking(QWidget*) {}
+    virtual bool IsViewBarDocked(QWidget* view) = 0;
+    virtual void ToggleViewBarDocking(QWidget* view) = 0;
 
     // ---- the Output bar's panes and the status bar ----
-    virtual bool SendLogPaneCode(int) { return false; }
+    virtual bool SendLogPaneCode(int code) = 0;
     // The Debug pane's whole text replaced (any thread).
-    virtual bool SetDebugPaneText(const char*) { return false; }
+    virtual bool SetDebugPaneText(const char* text) = 0;
     // The Find in Files pane of a search (FindPane2 when which is 1, else FindPane1) emptied, in front and shown;
     // a pane code with its text (any thread); the next numbered location (nothing for 0).
-    virtual void SelectFindInFilesPane(int) {}
-    virtual void SendFindInFilesPane(int, const std::string&) {}
-    virtual void FindInFilesNextLocation(std::intptr_t) {}
-    virtual void ShowCaretPosition(int, int) {}
+    virtual void SelectFindInFilesPane(int which) = 0;
+    virtual void SendFindInFilesPane(int code, const std::string& text) = 0;
+    virtual void FindInFilesNextLocation(std::intptr_t value) = 0;
+    virtual void ShowCaretPosition(int column, int line) = 0;
 
     // ---- the document windows ----
-    virtual QWidget* MainWindow() { return nullptr; }
-    virtual QMdiArea* DocumentArea() { return nullptr; }
+    virtual QWidget* MainWindow() = 0;
+    virtual QMdiArea* DocumentArea() = 0;
     // A new document window added to the area, shown maximised, minimised or normal as the active window before it
     // was, and made the active one.
-    virtual void ShowDocumentWindow(QMdiSubWindow&) {}
+    virtual void ShowDocumentWindow(QMdiSubWindow& window) = 0;
     // A document window's view took the focus: it is the active view of the program.
-    virtual void NoteActiveView(QWidget*) {}
+    virtual void NoteActiveView(QWidget* view) = 0;
     // A document window has closed.
-    virtual void DocumentWindowClosed(QMdiSubWindow&) {}
+    virtual void DocumentWindowClosed(QMdiSubWindow& window) = 0;
     // A saved file goes to the recent file list.
-    virtual void AddRecentFile(const std::string&) {}
+    virtual void AddRecentFile(const std::string& path) = 0;
 
     // ---- menus and shared dialogs ----
     // Popup `popup` of menu resource `menuId`, its items in their current state, each running its command through
     // the frame's routing when it is triggered (null without a frame).
-    virtual std::unique_ptr<QMenu> ContextMenu(int, int) { return nullptr; }
+    virtual std::unique_ptr<QMenu> ContextMenu(int menuId, int popup) = 0;
     // The text prompt: 1 with the answer in text, 0 when cancelled.
-    virtual int AskString(const std::string&, std::string&, int, int) { return 0; }
+    virtual int AskString(const std::string& caption, std::string& text, int requireText, int lines) = 0;
     // The open-file dialog with relabelled buttons: QDialog::Accepted with the chosen path, kBrowseOtherButton
     // for the third button, else QDialog::Rejected.
-    virtual int BrowseFile(const char*, const char*, const char*, std::string&, const std::string&, const char*)
-    {
-        return QDialog::Rejected;
-    }
+    virtual int BrowseFile(const char* title, const char* okText, const char* cancelText, std::string& path,
+                           const std::string& filter, const char* otherText) = 0;
     // The file prompt of a document template: 1 with the file in path, else 0.
-    virtual int PromptFileName(int, std::string&, int) { return 0; }
+    virtual int PromptFileName(int stringId, std::string& path, int mustExist) = 0;
 };
 
 // The host in force: the shell's once it has installed it, else one without a frame.
