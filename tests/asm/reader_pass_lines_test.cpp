@@ -57,6 +57,10 @@ bool PassableLine()
 {
     return g_Reader.curChar != 'S';
 }
+bool PassableNextLine(const uint8_t* line, const uint8_t*)
+{
+    return line[0] != 'S';
+}
 
 // Lines of every kind the reader takes its own way: empty ones, comments, lines longer than the pass takes and than
 // the listing keeps, CR LF and lone CR ends, a byte 0xFF, lines the predicate refuses, and enough of them, of
@@ -134,7 +138,7 @@ protected:
                 continue;
             starts[count++] = Now();
             while (pass && PassableLine()) {
-                const uint32_t n = AsmPassLines(PassableLine);
+                const uint32_t n = AsmPassLines(PassableNextLine);
                 if (n == 0)
                     break;
                 *passed += n;
@@ -198,7 +202,7 @@ TEST_F(ReaderPassLinesTest, AForeignLineFlushIsLeftToTheReads)
         AsmReadChar();
     ASSERT_TRUE(g_Reader.lineStartPending);
     const LineStart before = Now();
-    EXPECT_EQ(AsmPassLines(PassableLine), 0u);
+    EXPECT_EQ(AsmPassLines(PassableNextLine), 0u);
     EXPECT_EQ(Now(), before);
 }
 

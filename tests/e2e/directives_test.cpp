@@ -127,6 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "        IF 0\nThere:  X ELSE\n        DW 1\n        ENDIF\n        DW 2\n", {2, 0}},
         WordsCase{"LabelThenEndifEndsTheBranch",
                   "        IF 0\n        DW 1\nThere:  ENDIF\n        DW 2\n", {2, 0}},
+        WordsCase{"AnonymousLabelThenEndifEndsTheBranch",
+                  "        IF 0\n        DW 1\n@@:     ENDIF\n        DW 2\n", {2, 0}},
         WordsCase{"NameThenElseSkipsTheLine",
                   "        IF 0\nX       ELSE\n        DW 1\n        ENDIF\n        DW 2\n", {2, 0}},
         WordsCase{"NamesAndNumbersBeforeTheElse",

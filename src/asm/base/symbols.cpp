@@ -690,6 +690,9 @@ KeywordEntry* InstalledRow(uint32_t index)
     return (index != 0 && index < g_installedRows.size()) ? g_installedRows[index] : nullptr;
 }
 
+// Moves on whenever the keyword hash may answer a name differently: cleared, a row added, a table (re)installed.
+uint32_t g_keywordHashVersion = 1;
+
 // The shapes of the installed directive rows that are not of the plain conditional class: bit `length` (31 for
 // 31 and longer) of the entry of the name's first byte, folded to lower case.
 std::array<uint32_t, 256> g_condShapes{};
@@ -713,6 +716,12 @@ void AsmClearKeywordHash()
         std::memset(g_SymbolHash[1], 0, kNameHashBuckets * sizeof(uint32_t));
     g_installedRows.clear();
     g_condShapes.fill(0);
+    ++g_keywordHashVersion;
+}
+
+uint32_t AsmKeywordHashVersion()
+{
+    return g_keywordHashVersion;
 }
 
 bool AsmMayBeConditionalKeyword(int first, size_t length)
@@ -777,6 +786,7 @@ void KeywordEntry::AddToHash()
     if (g_installedRows.empty())
         g_installedRows.push_back(nullptr);
     g_installedRows.push_back(this);
+    ++g_keywordHashVersion;
     NoteRowShape(*this);
     next = g_SymbolHash[1][bucket];
     g_SymbolHash[1][bucket] = static_cast<uint32_t>(g_installedRows.size() - 1);
@@ -806,6 +816,7 @@ void AsmInstallKeywordTable(KeywordEntry* head)
 {
     if (!head)
         return;
+    ++g_keywordHashVersion;  // the rows' handlers may have been refreshed
     for (KeywordEntry* row = head + 1; row->kind != kSymTableEnd; ++row) {
         if (row->kind == kSymEqu && row->handler.liveValue)
             row->value = *row->handler.liveValue;

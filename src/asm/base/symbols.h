@@ -328,6 +328,9 @@ void AsmForEachSymbol(Fn&& fn)
 void AsmResetSymbolTable();
 // Clears the keyword hash only (the keyword rows are installed again afterwards).
 void AsmClearKeywordHash();
+// Changes whenever the keyword hash may find a name differently (cleared, a row added, a table installed): what a
+// look-up found holds while it stays the same.
+uint32_t AsmKeywordHashVersion();
 
 // Where the next record goes, and where the name of a record being scanned is written (cursor + 20).
 inline SymbolRecord* AsmPreparedRecord() { return reinterpret_cast<SymbolRecord*>(g_RecordCursor); }

@@ -221,7 +221,7 @@ void SkipLoop()
         g_Tok.refMode = 1;
         if (look && AsmTokenIsLineEnd() && RunOfLinesStartsHere()) {
             // A run of such lines goes by on the buffered bytes; what the reader cannot take there is read.
-            if (AsmPassLines(AsmSkippedLineIsInert) == 0) {
+            if (AsmPassLines(AsmSkippedLineBytesAreInert) == 0) {
                 AsmSkipRestOfLine();
             } else {
                 SetLineEndToken();

@@ -119,13 +119,14 @@ inline uint32_t AsmPlainRunLength(const uint8_t* run, const uint8_t* end)
 const uint8_t* AsmPeekBuffered(const uint8_t** end);
 
 // Passes over whole lines of the buffered source file, as reading their characters would, while `lineIsInert` says
-// that the line whose first character is current may be passed over. It starts at such a line (the caller has
-// asked), with the line flush before it still to come, and stops at the first line it cannot take: that line's
-// first character is current, as after the reads. It takes only lines that the listing drops (or a build without
+// that the next line, whose bytes begin at `line` (up to `end`, the end of the buffered bytes), may be passed over.
+// It starts at the line whose first character is current (the caller has asked), with the line flush before it
+// still to come, and stops at the first line it cannot take: that line's first character is current, as after the
+// reads. It takes only lines that the listing drops (or a build without
 // the listing copy) and that lie whole in the buffer with an LF end, no CR and no byte 0xFF, so that each costs a
 // scan for its end and the check, not a read per character; the last line taken stays in the listing copy for
 // its own flush. Returns the number of lines passed (0: nothing was read).
-uint32_t AsmPassLines(bool (*lineIsInert)());
+uint32_t AsmPassLines(bool (*lineIsInert)(const uint8_t* line, const uint8_t* end));
 
 // Makes `text` the next input, then `terminator` (a blank when 0), then the present character; g_Reader.curChar becomes
 // a blank. The text is copied. Given-back characters are not counted, not listed and leave the line state alone.

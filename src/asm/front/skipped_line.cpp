@@ -1,5 +1,6 @@
 #include "asm/front/skipped_line.h"
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,14 @@ constexpr size_t kMaxWord = 64;
 // What the cursor gives where the bytes at hand end or cannot be read as plain characters.
 constexpr int kUnknown = -2;
 
+// The character the cursor gives for a byte (see LineCursor), one look-up per byte.
+constexpr std::array<int16_t, 256> kCharOfByte = [] {
+    std::array<int16_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        t[b] = static_cast<int16_t>(b == '\n' || b == '\r' ? 10 : b == 0xFF ? kUnknown : b);
+    return t;
+}();
+
 // The line as the reader will deliver it, one character at a time without reading it: the current character,
 // then the buffered bytes. A line end (LF, CR) is 10; past the bytes at hand, at a byte 0xFF (a blank or the end
 // of input) and at the end of input itself the character is kUnknown.
@@ -33,8 +42,7 @@ struct LineCursor {
             c = kUnknown;
             return;
         }
-        const uint8_t b = *next++;
-        c = b == '\n' || b == '\r' ? 10 : b == 0xFF ? kUnknown : b;
+        c = kCharOfByte[*next++];
     }
     // The blanks go by on the bytes themselves: a blank is a plain byte, so only the character after them needs
     // Advance's mapping.
@@ -98,6 +106,15 @@ size_t TakeWord(LineCursor& line, char* name)
     return n;
 }
 
+// The bytes of a name of at most eight characters as one word, the first lowest.
+uint64_t NameKey(const char* name, size_t length)
+{
+    uint64_t key = 0;
+    for (size_t i = 0; i < length; ++i)
+        key |= uint64_t{static_cast<uint8_t>(name[i])} << (8 * i);
+    return key;
+}
+
 // Whether a name, scanned where it is not the first token of a statement, would only be looked up: a TEXTEQU or
 // #DEFINE name is expanded into the line, a LOCAL name of a running macro may be either, and a register row whose
 // value lives elsewhere takes that value. `hashes` are the name's (AsmHashNameBoth).
@@ -115,24 +132,26 @@ bool NameIsPlain(const char* name, const AsmNameHashes& hashes)
     return true;
 }
 
-// The names that NameIsPlain found plain in the present run of looks, newest over oldest.
+// The names that NameIsPlain found plain in the present run of looks, newest over oldest. A name is kept by its
+// bytes, the first lowest (NameKey): only names no longer than a key are kept.
 struct PlainNames {
     static constexpr size_t kCount = 4;
-    char names[kCount][kMaxWord + 1];
+    static constexpr size_t kMaxLength = 8;
+    uint64_t keys[kCount] = {};
     size_t lengths[kCount] = {};
     size_t used = 0;
     size_t next = 0;
 
-    bool Has(const char* name, size_t length) const
+    bool Has(uint64_t key, size_t length) const
     {
         for (size_t i = 0; i < used; ++i)
-            if (lengths[i] == length && std::memcmp(names[i], name, length) == 0)
+            if (keys[i] == key && lengths[i] == length)
                 return true;
         return false;
     }
-    void Add(const char* name, size_t length)
+    void Add(uint64_t key, size_t length)
     {
-        std::memcpy(names[next], name, length);
+        keys[next] = key;
         lengths[next] = length;
         next = (next + 1) % kCount;
         used = used < kCount ? used + 1 : kCount;
@@ -198,11 +217,14 @@ bool SecondTokenIsPlain(LineCursor& line)
         const size_t length = TakeWord(line, name);
         if (length == 0)
             return false;
-        if (s_plainNames.Has(name, length))
+        const bool keyed = length <= PlainNames::kMaxLength;
+        const uint64_t key = keyed ? NameKey(name, length) : 0;
+        if (keyed && s_plainNames.Has(key, length))
             return true;
         if (!NameIsPlain(name, AsmHashNameBoth(name)))
             return false;
-        s_plainNames.Add(name, length);
+        if (keyed)
+            s_plainNames.Add(key, length);
         return true;
     }
     if (IsDecimal(c))
@@ -239,6 +261,120 @@ bool LabelRestIsInert(LineCursor& line)
     return line.c != ':' && SecondTokenIsPlain(line);
 }
 
+
+// What the skipper makes of a word that starts a line, by the keyword hash alone.
+enum class FirstWord : uint8_t {
+    EndsLine,     // a keyword after which nothing more of the line is read
+    Conditional,  // a directive that the skipper reacts to (or may: left to the token reads)
+    Name,         // no keyword, or one read as a name (the anonymous label) or taking a live value
+};
+
+// The first words of lines met while skipping, by the keyword hash's answer for them: a branch repeats the same
+// few instruction words. An answer holds while the hash's version stays (AsmKeywordHashVersion).
+struct FirstWords {
+    static constexpr size_t kSlots = 64;
+    static constexpr size_t kMaxLength = 8;  // the words a slot holds: their bytes are its key
+    struct Slot {
+        uint64_t key = 0;
+        uint32_t version = 0;
+        uint8_t length = 0;  // 0: empty
+        FirstWord kind = FirstWord::Name;
+    };
+    Slot slots[kSlots];
+
+    static FirstWord Ask(const char* name)
+    {
+        const KeywordEntry* row = AsmFindKeywordInBucket(name, AsmHashName(name));
+        if (row == nullptr || (row->kind == kSymEqu && row->handler.liveValue != nullptr) ||
+            AsmDirHandlerOf(row) == DirHandler::AsmDefineAnonymousLabel)
+            return FirstWord::Name;
+        // The same rule as the shapes of AsmMayBeConditionalKeyword: a directive of any class but the plain one.
+        if (row->kind == kKwDirective && row->value != 1)
+            return FirstWord::Conditional;
+        return FirstWord::EndsLine;
+    }
+
+    // A word may take either slot of its pair, so that two words of one branch never keep pushing each other out.
+    FirstWord Of(uint64_t key, size_t length)
+    {
+        Slot* pair = &slots[((key * 0x9E3779B97F4A7C15ull) >> 59) * 2];
+        const uint32_t version = AsmKeywordHashVersion();
+        for (int i = 0; i < 2; ++i)
+            if (pair[i].key == key && pair[i].length == length && pair[i].version == version)
+                return pair[i].kind;
+        char name[kMaxLength + 1];
+        for (size_t i = 0; i < length; ++i)
+            name[i] = static_cast<char>(key >> (8 * i));
+        name[length] = 0;
+        // The newer word goes in front; the older one stays in the second slot.
+        pair[1] = pair[0];
+        pair[0] = Slot{key, version, static_cast<uint8_t>(length), Ask(name)};
+        return pair[0].kind;
+    }
+};
+static_assert(FirstWords::kSlots == 64);  // 32 pairs: the index is the top five bits of the key's product
+FirstWords s_firstWords;
+
+// The word at the cursor (its first character is a word start) that starts a line, read as TakeWord reads it;
+// *key gets its bytes, the first lowest, when it is no longer than a slot's key.
+size_t TakeFirstWord(LineCursor& line, uint64_t* key)
+{
+    const int first = line.c;
+    const uint8_t* start = line.next;
+    const uint8_t* limit = line.end - start > static_cast<ptrdiff_t>(kMaxWord) ? start + kMaxWord : line.end;
+    const uint8_t* p = start;
+    while (p < limit && IsWordChar(*p))
+        ++p;
+    const size_t n = static_cast<size_t>(p - start) + 1;
+    if (n > kMaxWord)
+        return 0;
+    line.next = p;
+    line.Advance();
+    if (line.c == kUnknown || line.c >= 0x80 || line.c == '$' || (n == 3 && (first | 0x20) == 'p'))
+        return 0;
+    if (n <= FirstWords::kMaxLength) {
+        uint64_t k = static_cast<uint8_t>(first);
+        for (size_t i = 1; i < n; ++i)
+            k |= uint64_t{start[i - 1]} << (8 * i);
+        *key = k;
+    }
+    return n;
+}
+
+// The line at the cursor (its first character current): true when the skipper may pass over it.
+bool LineIsInert(LineCursor& line)
+{
+    line.SkipBlanks();
+    const int first = line.c;
+    if (first == 10 || first == ';')
+        return true;  // an empty line or a comment
+    if (!IsWordStart(first))
+        return false;
+    uint64_t key = 0;
+    const size_t length = TakeFirstWord(line, &key);
+    if (length == 0)
+        return false;
+    if (length <= FirstWords::kMaxLength) {
+        // A keyword that starts a statement ends what the skipper reads of the line: it is passed over.
+        switch (s_firstWords.Of(key, length)) {
+        case FirstWord::EndsLine:
+            return true;
+        case FirstWord::Conditional:
+            return false;
+        case FirstWord::Name:
+            break;
+        }
+    } else if (AsmMayBeConditionalKeyword(first, length)) {
+        return false;
+    }
+    // The first word is no conditional directive. A label ("name:") lets a directive follow on the line; any other
+    // name has the skipper read one more token before it passes over the line.
+    line.SkipBlanks();
+    if (line.c == ':')
+        return LabelRestIsInert(line);
+    return SecondTokenIsPlain(line);
+}
+
 }  // namespace
 
 void AsmSkippedLinesBegin()
@@ -259,19 +395,12 @@ bool AsmSkippedLineIsInert()
     if (AsmPoolRoom() < SymbolRecord::kHeaderSize + 2 * kMaxWord)
         return false;
     LineCursor line{g_Reader.curChar, rest, end};
-    line.SkipBlanks();
-    const int first = line.c;
-    if (first == 10 || first == ';')
-        return true;  // an empty line or a comment
-    if (!IsWordStart(first))
-        return false;
-    const size_t length = TakeWord(line, nullptr);
-    if (length == 0 || AsmMayBeConditionalKeyword(first, length))
-        return false;
-    // The first word is no conditional directive. A label ("name:") lets a directive follow on the line; any other
-    // name has the skipper read one more token before it passes over the line.
-    line.SkipBlanks();
-    if (line.c == ':')
-        return LabelRestIsInert(line);
-    return SecondTokenIsPlain(line);
+    return LineIsInert(line);
+}
+
+bool AsmSkippedLineBytesAreInert(const uint8_t* bytes, const uint8_t* end)
+{
+    LineCursor line{0, bytes, end};
+    line.Advance();
+    return LineIsInert(line);
 }

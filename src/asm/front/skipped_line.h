@@ -9,10 +9,16 @@
 // reads to do but to read the line, which passing over it does alike (the listing gets the same characters).
 #pragma once
 
+#include <cstdint>
+
 // At the first character of a line in a false branch (the token is a line end): true when the skipper may pass
 // over the rest of the line at once, with the same effect as reading its tokens. False whenever that is not
 // certain from the bytes at hand (the line is then read token by token).
 bool AsmSkippedLineIsInert();
+// The same look at a line further on in the buffered bytes of the run (AsmPassLines asks it of each line it might
+// take next): its first byte at `line`, the buffered bytes ending at `end`. Nothing the look depends on changes
+// while the run goes on, so what holds for the line in hand holds for these.
+bool AsmSkippedLineBytesAreInert(const uint8_t* line, const uint8_t* end);
 // Starts a run of looks: AsmSkippedLineIsInert, then AsmPassLines over the lines it lets go. Within the run nothing
 // is assembled and no frame begins or ends, so a name once found plain stays plain: the look remembers the few names
 // it found so (a branch names the same registers again and again) until the next run starts.
