@@ -261,7 +261,6 @@ bool LabelRestIsInert(LineCursor& line)
     return line.c != ':' && SecondTokenIsPlain(line);
 }
 
-
 // What the skipper makes of a word that starts a line, by the keyword hash alone.
 enum class FirstWord : uint8_t {
     EndsLine,     // a keyword after which nothing more of the line is read
@@ -270,7 +269,7 @@ enum class FirstWord : uint8_t {
 };
 
 // The first words of lines met while skipping, by the keyword hash's answer for them: a branch repeats the same
-// few instruction words. An answer holds while the hash's version stays (AsmKeywordHashVersion).
+// few words. An answer holds while the hash's version stays (AsmKeywordHashVersion).
 struct FirstWords {
     static constexpr size_t kSlots = 64;
     static constexpr size_t kMaxLength = 8;  // the words a slot holds: their bytes are its key
@@ -285,7 +284,10 @@ struct FirstWords {
     static FirstWord Ask(const char* name)
     {
         const KeywordEntry* row = AsmFindKeywordInBucket(name, AsmHashName(name));
-        if (row == nullptr || (row->kind == kSymEqu && row->handler.liveValue != nullptr) ||
+        // A row that the skipper takes for a name (its kind is that of an undefined name, or it is the anonymous
+        // label) or that takes a live value is looked at as a name is.
+        if (row == nullptr || row->kind == kTokUndefined ||
+            (row->kind == kSymEqu && row->handler.liveValue != nullptr) ||
             AsmDirHandlerOf(row) == DirHandler::AsmDefineAnonymousLabel)
             return FirstWord::Name;
         // The same rule as the shapes of AsmMayBeConditionalKeyword: a directive of any class but the plain one.

@@ -4,9 +4,10 @@
 // over them: it reads their first token, and a second one when the first is a name, to see whether a label or a
 // conditional directive stands there. Both tokens are looked up in the keyword and symbol tables, which costs
 // more than the rest of the line. Looking at the line's bytes in the reader's buffer first settles most lines
-// without a lookup: a first word whose first character and length match no conditional directive, not followed by
-// ':', and a second token whose scan cannot report, expand a text or arm anything, leave nothing for the token
-// reads to do but to read the line, which passing over it does alike (the listing gets the same characters).
+// with few lookups: a first word that is a keyword other than a conditional directive (what the keyword table says
+// of a word is kept while the table stays the same), or a name not followed by ':' with a second token whose scan
+// cannot report, expand a text or arm anything, leave nothing for the token reads to do but to read the line,
+// which passing over it does alike (the listing gets the same characters).
 #pragma once
 
 #include <cstdint>
