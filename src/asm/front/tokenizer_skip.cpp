@@ -93,7 +93,7 @@ uint32_t BlankRun(const uint8_t* run, const uint8_t* end)
         // The blanks that follow in the buffered line are read at once, and with them the character after them
         // when it is a plain byte too (the read that follows them).
         const uint8_t* end = nullptr;
-        if (const uint8_t* run = AsmPlainRun(&end)) {
+        if (const uint8_t* run = AsmPlainRunToRead(&end)) {
             const uint32_t n = BlankRun(run, end);
             if (n != 0)
                 blank = true;
@@ -114,7 +114,7 @@ uint32_t BlankRun(const uint8_t* run, const uint8_t* end)
     // does not pass over (no blank, since the run stops there, and a line end is no plain byte), which ends them.
     // They and it are read at once.
     const uint8_t* end = nullptr;
-    if (const uint8_t* run = AsmPlainRun(&end)) {
+    if (const uint8_t* run = AsmPlainRunToRead(&end)) {
         const uint32_t n = BlankRun(run, end);
         if (run + n < end && k_ReaderPlainByte[run[n]] && !SkippedAsNoBlank(run[n])) {
             AsmTakePlain(n + 1);
@@ -213,7 +213,7 @@ void AsmSkipLine()
         // No plain byte ends a line: the rest of the buffered line goes at once, and the read below takes the
         // byte behind it, which is no plain one.
         const uint8_t* end = nullptr;
-        if (const uint8_t* run = AsmPlainRun(&end))
+        if (const uint8_t* run = AsmPlainRunToRead(&end))
             AsmTakePlain(AsmPlainRunLength(run, end));
         AsmReadChar();
     }
