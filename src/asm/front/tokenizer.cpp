@@ -559,14 +559,10 @@ bool TakeNumberRun(char*& p, bool* hexLetters, bool* hexSuffix)
     return true;
 }
 
-// Reads the text of a number into the pool (NUL-terminated; *hexSuffix when an H followed it). Returns false when
-// the token is made already: a "0x" number, a malformed one, a full pool.
-bool ReadNumberText(char*& p, bool* hexLetters, bool* hexSuffix)
+// Reads the text of a number a character at a time into the pool (NUL-terminated; *hexSuffix when an H followed
+// it). Returns false when the token is made already: a "0x" number, a malformed one, a full pool.
+[[gnu::noinline]] bool ReadNumberText(char*& p, bool* hexLetters, bool* hexSuffix)
 {
-    if (TakeNumberRun(p, hexLetters, hexSuffix)) {
-        EndName(p);
-        return true;
-    }
     if (g_Reader.curChar == '0') {
         PutNameChar(p, '0');
         AsmReadChar();
@@ -620,7 +616,9 @@ void ScanNumber()
     char* p = g_NameStart;
     bool hexLetters = false;
     bool hexSuffix = false;
-    if (!ReadNumberText(p, &hexLetters, &hexSuffix))
+    if (TakeNumberRun(p, &hexLetters, &hexSuffix))
+        EndName(p);
+    else if (!ReadNumberText(p, &hexLetters, &hexSuffix))
         return;
     if (hexSuffix) {
         if (SignificantDigits(g_NameStart, p) > 8) {
@@ -742,7 +740,8 @@ enum class IdentResult { Done, Rescan };
 IdentResult ResolveIdentifier(size_t length, bool statementStart, int* substitutions)
 {
     const char* name = g_NameStart;
-    NoteArmingName(name, length);
+    if (length == 3 || length == 7)
+        NoteArmingName(name, length);
     // The name is hashed once here; every lookup below (keywords, symbols, the link of a new record) takes these.
     const AsmNameHashes hashes = AsmHashNameBoth(name);
 
