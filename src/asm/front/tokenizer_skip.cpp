@@ -1,5 +1,6 @@
 #include "asm/front/tokenizer.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -108,6 +109,16 @@ uint32_t BlankRun(const uint8_t* run, const uint8_t* end)
     return blank;
 }
 
+// The bytes that end a run of blanks in the plain case: plain bytes that SkipBlanks does not pass over as well.
+constexpr std::array<bool, 256> BuildBlankRunEnds()
+{
+    std::array<bool, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        t[b] = b != '\r' && b != '\n' && b != 0xFF && !SkippedAsNoBlank(b);
+    return t;
+}
+constexpr std::array<bool, 256> kBlankRunEnds = BuildBlankRunEnds();
+
 [[gnu::noinline]] bool SkipBlanksFrom(bool blank)
 {
     // The usual case, without a loop: the blanks run on in the buffered line up to a plain byte that SkipBlanks
@@ -116,7 +127,7 @@ uint32_t BlankRun(const uint8_t* run, const uint8_t* end)
     const uint8_t* end = nullptr;
     if (const uint8_t* run = AsmPlainRunToRead(&end)) {
         const uint32_t n = BlankRun(run, end);
-        if (run + n < end && k_ReaderPlainByte[run[n]] && !SkippedAsNoBlank(run[n])) {
+        if (run + n < end && kBlankRunEnds[run[n]]) {
             AsmTakePlain(n + 1);
             return blank || n != 0;
         }
