@@ -56,9 +56,10 @@ void TakeRing(bool lineEnd)
 void FlushLine() { TakeRing(true); }
 void DrainLine() { TakeRing(false); }
 
-// Ways of reading: every character through the full read, every character through AsmReadChar, or runs of plain
-// bytes taken at once where the reader offers them.
-enum class Way { Full, Single, Runs };
+// Ways of reading: every character through the full read, every character through AsmReadChar, runs of plain
+// bytes taken at once where the reader offers them, or such runs also from the start of each line (the run of a
+// scanner that reads on: the line start's flush is made before it).
+enum class Way { Full, Single, Runs, LineRuns };
 // The listing copy: off, on with over-long lines drained as they grow, or on and cut at kListLineMax.
 enum class Listing { Off, Drained, Cut };
 
@@ -135,7 +136,7 @@ protected:
                 else
                     AsmPushTextFrame(-1, "tx");
             }
-            if (way == Way::Runs) {
+            if (way == Way::Runs || way == Way::LineRuns) {
                 // A run of up to runLength plain bytes at once (runs of 1 to 9 bytes in turn), ending before the
                 // read at which the other ways are interrupted.
                 size_t limit = static_cast<size_t>(runLength);
@@ -143,7 +144,7 @@ protected:
                     if (interrupt && Interrupts(states.size() + k))
                         limit = k;
                 const uint8_t* end = nullptr;
-                const uint8_t* run = AsmPlainRun(&end);
+                const uint8_t* run = way == Way::LineRuns ? AsmPlainRunToRead(&end) : AsmPlainRun(&end);
                 uint32_t n = 0;
                 while (run && run + n < end && n < limit && k_ReaderPlainByte[run[n]])
                     ++n;
@@ -185,7 +186,7 @@ protected:
         ASSERT_EQ(got.size(), want.size());
         ASSERT_GT(want.size(), source.size() / 2);
         for (size_t i = 0; i < want.size(); ++i) {
-            if (way == Way::Runs && i + 1 < got.size() && got[i] == got[i + 1] && got[i].c != -1)
+            if (way != Way::Single && i + 1 < got.size() && got[i] == got[i + 1] && got[i].c != -1)
                 continue;  // inside a run
             ASSERT_EQ(got[i], want[i]) << "read " << i;
         }
@@ -210,19 +211,20 @@ TEST_F(ReaderPlainRunTest, SingleReadsGiveWhatTheFullReadGives)
 
 TEST_F(ReaderPlainRunTest, RunsTakenAtOnceGiveWhatTheFullReadGives)
 {
-    for (const Listing listed : {Listing::Off, Listing::Drained, Listing::Cut})
-        for (const bool interrupt : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "listing " << static_cast<int>(listed) << " interrupted "
-                                            << interrupt);
-            ExpectSameAsFullRead(Way::Runs, listed, false, interrupt);
-        }
+    for (const Way way : {Way::Runs, Way::LineRuns})
+        for (const Listing listed : {Listing::Off, Listing::Drained, Listing::Cut})
+            for (const bool interrupt : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "way " << static_cast<int>(way) << " listing "
+                                                << static_cast<int>(listed) << " interrupted " << interrupt);
+                ExpectSameAsFullRead(way, listed, false, interrupt);
+            }
 }
 
 TEST_F(ReaderPlainRunTest, ListingCopyOwedByReadsNobodyLookedAtIsTheFullReadsCopy)
 {
     const std::string source = TrickySource();
     for (const Listing listed : {Listing::Drained, Listing::Cut})
-        for (const Way way : {Way::Single, Way::Runs})
+        for (const Way way : {Way::Single, Way::Runs, Way::LineRuns})
             for (const bool interrupt : {false, true}) {
                 SCOPED_TRACE(testing::Message() << "listing " << static_cast<int>(listed) << " way "
                                                 << static_cast<int>(way) << " interrupted " << interrupt);

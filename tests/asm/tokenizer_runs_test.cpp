@@ -136,6 +136,26 @@ TEST_F(TokenizerRunsTest, CommentsAreSkippedToTheLineEnd)
     ExpectSameTokens(text);
 }
 
+TEST_F(TokenizerRunsTest, NumbersOfEveryFormWithWhateverEndsThem)
+{
+    // Numbers well formed and malformed, each ended by a line end (LF or CR LF), a blank, an operator, a letter, a
+    // high byte; a name ends some lines. A long comment brings the later rounds to the end of the file buffer, so
+    // that some of them run across it.
+    const char* const numbers[] = {"0", "7", "10", "0FFH", "80h", "0F00H", "1011B", "12D", "0x1F", "0X", "12AB",
+                                   "4294967295", "4294967296", "123456789H", "0000000FFH", "1G", "12H3", "7Fh", "09"};
+    const char* const ends[] = {"\n", "\r\n", " \n", ",1\n", ")\n", "Z\n", "\xE0\n", " Known\n", " Known\r\n"};
+    std::string text;
+    for (int round = 0; round < 3; ++round) {
+        if (round == 1)
+            text += ";" + std::string(kFileBufferSize - 1500 - text.size(), 'c') + "\n";
+        for (const char* number : numbers)
+            for (const char* end : ends)
+                text += std::string(static_cast<size_t>(round), ' ') + "MOV A, #" + number + end;
+    }
+    ASSERT_GT(text.size(), kFileBufferSize + 1000);
+    ExpectSameTokens(text);
+}
+
 TEST_F(TokenizerRunsTest, LeadBytesTakeTheirTrailByteWithThem)
 {
     for (int b = 0x81; b <= 0x9F; ++b)

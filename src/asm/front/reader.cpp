@@ -535,11 +535,86 @@ void AsmListSettleSlow()
     AsmListCopyPlain(g_Reader.fileBuffer + from, to - from);
 }
 
+namespace {
+
+// The last read was a line end that ReadFileLineEdge took in the plain case: the next read may be the start of a
+// line that it takes too.
+bool s_plainLineEnd = false;
+
+// The two reads around each line end of a buffered source file, which the plain case leaves to the slow read: the
+// LF that ends an open line, and the plain byte that starts the next line. Each does what ReadCharSlow does for
+// it, without the steps that cannot apply (nothing given back or owed, a file frame reading its own buffer, no line
+// start flush owed). False, with nothing read, for any other read.
+bool ReadFileLineEdge()
+{
+    const bool afterPlainLineEnd = s_plainLineEnd;
+    s_plainLineEnd = false;
+    if (g_Reader.fileBufferPos >= kFileBufferSize)
+        return false;
+    const uint8_t b = g_Reader.fileBuffer[g_Reader.fileBufferPos];
+    if (g_Reader.plainRun) {
+        // Inside an open line, with all that the plain case asks: only the line end is left to here.
+        if (b != '\n')
+            return false;
+        ++g_Reader.column;
+        g_Reader.charListed = false;
+        ++g_Reader.fileBufferPos;
+        if (AsmListCopyRunning())
+            AsmLineRingAppend(10);
+        g_Reader.lineOpen = 0;
+        if (AsmFrameCountsLines())
+            ++g_Reader.line;
+        if (g_Listing.state == 3)
+            g_Listing.state = 2;
+        g_Reader.curChar = 10;
+        g_Reader.plainRun = false;
+        s_plainLineEnd = true;
+        return true;
+    }
+    if (!afterPlainLineEnd || g_Reader.lineOpen || g_Reader.lineStartPending || !k_ReaderPlainByte[b] || !NothingOwed() ||
+        !IsFileType(g_Reader.inputFrameType) || s_bufferFile == nullptr || s_bufferFile != g_Reader.frameData.file)
+        return false;
+    // The first byte of a line: the line opens, and its start (the flush of the line before) is made on the read
+    // after this one, once the statement that this byte ends has been carried out.
+    ++g_Reader.column;
+    g_Reader.charListed = false;
+    ++g_Reader.fileBufferPos;
+    if (AsmListCopyRunning())
+        AsmLineRingAppend(static_cast<int8_t>(b));
+    g_Reader.lineOpen = 1;
+    g_Reader.lineStartPending = 1;
+    g_Reader.curChar = static_cast<int8_t>(b);
+    return true;
+}
+
+}  // namespace
+
 void AsmReadCharSlow()
 {
     AsmListSettle();
+    if (ReadFileLineEdge())
+        return;
     ReadCharSlow();
     UpdatePlainRun();
+}
+
+const uint8_t* AsmPlainRunAtLineStart(const uint8_t** end)
+{
+    // The slow read's line start as it would make it: the owed listing copy, the flush, the position of the new
+    // line. The column is that of the line's first character: the plain read that follows counts its second.
+    if (!g_Reader.lineStartPending || !g_Reader.lineOpen || !NothingOwed() || !IsFileType(g_Reader.inputFrameType) ||
+        s_bufferFile == nullptr || s_bufferFile != g_Reader.frameData.file || g_Reader.fileBufferPos >= kFileBufferSize)
+        return nullptr;
+    AsmListSettle();
+    FlushLine();
+    g_Reader.column = 0;
+    g_Reader.curLine = g_Reader.line;
+    g_Reader.curFile = g_Reader.file;
+    // What the plain case asks of the reader's state was checked above, the line state aside, which is now that of
+    // an open line; the flush takes text out of the listing and leaves the reader as it is.
+    g_Reader.plainRun = true;
+    *end = g_Reader.fileBuffer + kFileBufferSize;
+    return g_Reader.fileBuffer + g_Reader.fileBufferPos;
 }
 
 const uint8_t* AsmPeekBuffered(const uint8_t** end)

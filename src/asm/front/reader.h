@@ -95,6 +95,19 @@ inline const uint8_t* AsmPlainRun(const uint8_t** end)
     return g_Reader.fileBuffer + g_Reader.fileBufferPos;
 }
 
+// AsmPlainRun for a scanner that reads at least one character next. The first character of a line is current
+// with the flush of the finished line still owed: the next read makes it before it takes the line's second
+// character, which keeps that read out of the plain case. AsmPlainRunAtLineStart makes that step of the read
+// itself (the flush, the new line's position) when nothing else stands in the way, so that the rest of the line
+// is read in the plain case as well; the caller's read then follows as that read would have.
+const uint8_t* AsmPlainRunAtLineStart(const uint8_t** end);
+inline const uint8_t* AsmPlainRunToRead(const uint8_t** end)
+{
+    if (const uint8_t* run = AsmPlainRun(end))
+        return run;
+    return g_Reader.lineStartPending ? AsmPlainRunAtLineStart(end) : nullptr;
+}
+
 inline void AsmTakePlain(uint32_t n)
 {
     if (n == 0)

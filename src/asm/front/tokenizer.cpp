@@ -226,7 +226,7 @@ int TakeIdentifierRun(char*& p, int c, bool* readNext)
 {
     *readNext = false;
     const uint8_t* end = nullptr;
-    const uint8_t* run = AsmPlainRun(&end);
+    const uint8_t* run = AsmPlainRunToRead(&end);
     if (!run)
         return c;
     const ptrdiff_t room = s_scan.nameEnd - p;
@@ -247,18 +247,25 @@ size_t CollectIdentifier()
     char* p = g_NameStart;
     int c = g_Reader.curChar;
     // The usual case, without a loop: the rest of the name lies in the buffered line, with room in the pool, and a
-    // plain byte that is no part of a name ends it. The name and that byte are read at once.
+    // byte that is no part of a name ends it. The name and that byte are read at once when the byte is plain; a line
+    // end or a 0xFF (which the file read turns into a line end, a blank or the end) is left to the read after them.
     const uint8_t* end = nullptr;
-    if (const uint8_t* run = AsmPlainRun(&end); run != nullptr && !(AsmCharClass(c) & kCharDbcsLead)) {
+    if (AsmCharClass(c) & kCharDbcsLead) {
+        // a lead byte takes its trail byte with it: the loop below
+    } else if (const uint8_t* run = AsmPlainRunToRead(&end)) {
         const ptrdiff_t limit = std::min<ptrdiff_t>(end - run, s_scan.nameEnd - p - 1);
         const ptrdiff_t n = CopyIdentifierChars(run, limit, p + 1);
-        if (n < limit && k_ReaderPlainByte[run[n]] &&
-            (AsmCharClass(run[n]) & (kCharDigit | kCharLetter | kCharDbcsLead)) == 0) {
-            p[0] = static_cast<char>(c);
-            p += n + 1;
-            AsmTakePlain(static_cast<uint32_t>(n) + 1);
-            EndName(p);
-            return static_cast<size_t>(n) + 1;
+        if (n < limit) {
+            const bool plainStop = k_ReaderPlainByte[run[n]];
+            if (!plainStop || (AsmCharClass(run[n]) & (kCharDigit | kCharLetter | kCharDbcsLead)) == 0) {
+                p[0] = static_cast<char>(c);
+                p += n + 1;
+                AsmTakePlain(static_cast<uint32_t>(n) + (plainStop ? 1 : 0));
+                if (!plainStop)
+                    AsmReadChar();
+                EndName(p);
+                return static_cast<size_t>(n) + 1;
+            }
         }
     }
     do {
@@ -504,9 +511,58 @@ void NoteHexSuffixNumber(uint32_t value)
     }
 }
 
-void ScanNumber()
+// The usual number, read at once: its digits and hex letters, and an H suffix, lie in the buffered line, followed
+// by a byte that ends a number (a plain one is read with them, a line end or 0xFF is left to the read after them),
+// with room for the text in the pool. The text goes to p as the reads of ScanNumber would put it, and the reads are
+// made. Returns false, having read nothing, for any other number (a "0x" one, a malformed one, one at the buffer's
+// end): ScanNumber then reads it a character at a time.
+bool TakeNumberRun(char*& p, bool* hexLetters, bool* hexSuffix)
 {
-    char* p = g_NameStart;
+    const int first = g_Reader.curChar;
+    const uint8_t* end = nullptr;
+    const uint8_t* run = AsmPlainRunToRead(&end);
+    if (!run)
+        return false;
+    const ptrdiff_t avail = end - run;
+    if (first == '0' && avail > 0 && (run[0] == 'x' || run[0] == 'X'))
+        return false;
+    // The text is copied as it is scanned; only a number that is taken moves p on.
+    const ptrdiff_t room = std::min<ptrdiff_t>(avail, s_scan.nameEnd - p - 2);
+    char* text = p + 1;
+    ptrdiff_t k = 0;
+    while (k < room && run[k] >= '0' && run[k] <= '9') {
+        text[k] = static_cast<char>(run[k]);
+        ++k;
+    }
+    bool letters = false;
+    while (k < room && IsHexChar(run[k])) {
+        letters = letters || run[k] > '9';
+        text[k] = static_cast<char>(run[k]);
+        ++k;
+    }
+    const ptrdiff_t digits = k;
+    const bool suffix = k < room && (run[k] == 'H' || run[k] == 'h');
+    if (suffix)
+        ++k;
+    if (k >= room)
+        return false;
+    const bool plainStop = k_ReaderPlainByte[run[k]];
+    if (plainStop && ContinuesNumber(static_cast<int8_t>(run[k])))
+        return false;
+    p[0] = static_cast<char>(first);
+    p += digits + 1;
+    AsmTakePlain(static_cast<uint32_t>(k) + (plainStop ? 1 : 0));
+    if (!plainStop)
+        AsmReadChar();
+    *hexLetters = letters;
+    *hexSuffix = suffix;
+    return true;
+}
+
+// Reads the text of a number a character at a time into the pool (NUL-terminated; *hexSuffix when an H followed
+// it). Returns false when the token is made already: a "0x" number, a malformed one, a full pool.
+[[gnu::noinline]] bool ReadNumberText(char*& p, bool* hexLetters, bool* hexSuffix)
+{
     if (g_Reader.curChar == '0') {
         PutNameChar(p, '0');
         AsmReadChar();
@@ -521,36 +577,50 @@ void ScanNumber()
             EndName(p);
             if (p == digits || ContinuesNumber(g_Reader.curChar)) {
                 BadNumber(p);
-                return;
+                return false;
             }
             if (SignificantDigits(digits, p) > 8) {
                 NumberOverRange();
-                return;
+                return false;
             }
             SetNumberToken(ParseHex(digits));
-            return;
+            return false;
         }
     }
     while (g_Reader.curChar >= '0' && g_Reader.curChar <= '9') {
         PutNameChar(p, g_Reader.curChar);
         AsmReadChar();
     }
-    bool hexLetters = false;
+    bool letters = false;
     while (IsHexChar(g_Reader.curChar)) {
-        hexLetters = hexLetters || g_Reader.curChar > '9';
+        letters = letters || g_Reader.curChar > '9';
         PutNameChar(p, g_Reader.curChar);
         AsmReadChar();
     }
     EndName(p);
     if (s_scan.nameOverflow)
-        return;
-
-    if (g_Reader.curChar == 'H' || g_Reader.curChar == 'h') {
+        return false;
+    *hexLetters = letters;
+    *hexSuffix = g_Reader.curChar == 'H' || g_Reader.curChar == 'h';
+    if (*hexSuffix)
         AsmReadChar();
-        if (ContinuesNumber(g_Reader.curChar)) {
-            BadNumber(p);
-            return;
-        }
+    if (ContinuesNumber(g_Reader.curChar)) {  // a letter after the number
+        BadNumber(p);
+        return false;
+    }
+    return true;
+}
+
+void ScanNumber()
+{
+    char* p = g_NameStart;
+    bool hexLetters = false;
+    bool hexSuffix = false;
+    if (TakeNumberRun(p, &hexLetters, &hexSuffix))
+        EndName(p);
+    else if (!ReadNumberText(p, &hexLetters, &hexSuffix))
+        return;
+    if (hexSuffix) {
         if (SignificantDigits(g_NameStart, p) > 8) {
             NumberOverRange();
             return;
@@ -558,10 +628,6 @@ void ScanNumber()
         const uint32_t value = AsmParseHexText();
         NoteHexSuffixNumber(value);
         SetNumberToken(value);
-        return;
-    }
-    if (ContinuesNumber(g_Reader.curChar)) {  // a letter after the number
-        BadNumber(p);
         return;
     }
     if (!hexLetters) {
@@ -674,7 +740,8 @@ enum class IdentResult { Done, Rescan };
 IdentResult ResolveIdentifier(size_t length, bool statementStart, int* substitutions)
 {
     const char* name = g_NameStart;
-    NoteArmingName(name, length);
+    if (length == 3 || length == 7)
+        NoteArmingName(name, length);
     // The name is hashed once here; every lookup below (keywords, symbols, the link of a new record) takes these.
     const AsmNameHashes hashes = AsmHashNameBoth(name);
 

@@ -114,7 +114,7 @@ void SkipBlockCommentBody(bool past);
 bool SkipBlanksFrom(bool blank);
 
 // The characters other than blanks that SkipBlanks passes over without counting them as blanks.
-inline bool SkippedAsNoBlank(int c)
+constexpr bool SkippedAsNoBlank(int c)
 {
     return c == 13 || c == 0 || c == 11 || c == 12;
 }

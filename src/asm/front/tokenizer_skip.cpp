@@ -1,5 +1,6 @@
 #include "asm/front/tokenizer.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -93,7 +94,7 @@ uint32_t BlankRun(const uint8_t* run, const uint8_t* end)
         // The blanks that follow in the buffered line are read at once, and with them the character after them
         // when it is a plain byte too (the read that follows them).
         const uint8_t* end = nullptr;
-        if (const uint8_t* run = AsmPlainRun(&end)) {
+        if (const uint8_t* run = AsmPlainRunToRead(&end)) {
             const uint32_t n = BlankRun(run, end);
             if (n != 0)
                 blank = true;
@@ -108,15 +109,25 @@ uint32_t BlankRun(const uint8_t* run, const uint8_t* end)
     return blank;
 }
 
+// The bytes that end a run of blanks in the plain case: plain bytes that SkipBlanks does not pass over as well.
+constexpr std::array<bool, 256> BuildBlankRunEnds()
+{
+    std::array<bool, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        t[b] = b != '\r' && b != '\n' && b != 0xFF && !SkippedAsNoBlank(b);
+    return t;
+}
+constexpr std::array<bool, 256> kBlankRunEnds = BuildBlankRunEnds();
+
 [[gnu::noinline]] bool SkipBlanksFrom(bool blank)
 {
     // The usual case, without a loop: the blanks run on in the buffered line up to a plain byte that SkipBlanks
     // does not pass over (no blank, since the run stops there, and a line end is no plain byte), which ends them.
     // They and it are read at once.
     const uint8_t* end = nullptr;
-    if (const uint8_t* run = AsmPlainRun(&end)) {
+    if (const uint8_t* run = AsmPlainRunToRead(&end)) {
         const uint32_t n = BlankRun(run, end);
-        if (run + n < end && k_ReaderPlainByte[run[n]] && !SkippedAsNoBlank(run[n])) {
+        if (run + n < end && kBlankRunEnds[run[n]]) {
             AsmTakePlain(n + 1);
             return blank || n != 0;
         }
@@ -213,7 +224,7 @@ void AsmSkipLine()
         // No plain byte ends a line: the rest of the buffered line goes at once, and the read below takes the
         // byte behind it, which is no plain one.
         const uint8_t* end = nullptr;
-        if (const uint8_t* run = AsmPlainRun(&end))
+        if (const uint8_t* run = AsmPlainRunToRead(&end))
             AsmTakePlain(AsmPlainRunLength(run, end));
         AsmReadChar();
     }
