@@ -1,12 +1,16 @@
 #include "asm/front/listing.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 #include <string_view>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "asm/base/asm_globals.h"
 #include "asm/front/byte_scan.h"
@@ -49,18 +53,23 @@ public:
     {
         spill_ = file;
         spillFailed_ = false;
+        UpdateRoomEnd();
     }
 
     void Append(const char* bytes, size_t n)
     {
         // Most appends are one line that fits the part of the block already present: a copy and nothing else.
-        if (const size_t room = std::min(present_, BlockLimit()); lastUsed_ <= room && n <= room - lastUsed_) {
-            std::memcpy(last_ + lastUsed_, bytes, n);
+        if (char* to = Room(n)) {
+            std::memcpy(to, bytes, n);
             lastUsed_ += n;
             return;
         }
         AppendSlow(bytes, n);
     }
+    // Where the next n bytes of the text go when the present part of the block has room for them (null: it has
+    // not; Append makes the room). The caller may write all n bytes there and keeps those that Commit counts.
+    char* Room(size_t n) const { return lastUsed_ <= roomEnd_ && n <= roomEnd_ - lastUsed_ ? last_ + lastUsed_ : nullptr; }
+    void Commit(size_t n) { lastUsed_ += n; }
     // Appends across the end of the present part or of the block.
     [[gnu::noinline]] void AppendSlow(const char* bytes, size_t n)
     {
@@ -82,6 +91,7 @@ public:
             bytes += k;
             n -= k;
         }
+        UpdateRoomEnd();
     }
     // The bytes that went into the file, which come first, and the file.
     uint64_t Spilled() const { return spilled_; }
@@ -104,9 +114,13 @@ public:
         spilled_ = 0;
         spill_ = nullptr;
         spillFailed_ = false;
+        UpdateRoomEnd();
     }
 
 private:
+    // The end of the room that Room hands out: the present part of the block, within what the block takes.
+    void UpdateRoomEnd() { roomEnd_ = std::min(present_, BlockLimit()); }
+
     // The bytes a block takes: while the file takes the text, only the first part of the one block is used.
     size_t BlockLimit() const
     {
@@ -146,6 +160,7 @@ private:
     std::vector<size_t> closedSizes_;   // the bytes of each block before the last
     size_t lastUsed_ = kTextBlockSize;  // bytes used in the last block
     size_t present_ = 0;                // bytes of the last block made present
+    size_t roomEnd_ = 0;                // min(present_, BlockLimit())
     std::FILE* spill_ = nullptr;
     bool spillFailed_ = false;
     uint64_t spilled_ = 0;
@@ -598,6 +613,65 @@ void AsmOpenListTemp(const std::string& target, bool listing)
     g_Listing.state = 2;
 }
 
+namespace {
+
+// The usual line: the ring holds it in one piece, [read, write) with room for whole sixteen-byte reads behind
+// `write`, and (when it is `listed`) the text has room for all of the ring behind it. Then the bytes are searched
+// for the line end (10 or 0xFF) sixteen at a time, and a listed line's bytes go into the text in the same step,
+// with a line end 10 behind them. Bytes beyond the line end that go along are not counted in the text, and bytes
+// beyond `write` (old lines) are kept out of the search; *readAt moves past the line end. False, with nothing
+// changed, for any other line.
+bool TakeLineAtOnce(uint32_t* readAt, uint32_t write, bool listed)
+{
+#if defined(__SSE2__)
+    constexpr uint32_t kStep = 16;
+    const uint32_t read = *readAt;
+    if (write <= read || write + kStep > kLineRingSize)
+        return false;
+    char* const to = listed ? s_text.Room(kLineRingSize + kStep) : nullptr;
+    if (listed && to == nullptr)
+        return false;
+    const uint8_t* const ring = g_LineRing;
+    uint32_t at = read;
+    for (;;) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ring + at));
+        if (listed)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + (at - read)), v);
+        unsigned ends = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(10)),
+                                           _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xFF))))));
+        const uint32_t left = write - at;
+        if (left < kStep)
+            ends &= (1u << left) - 1;
+        if (ends != 0) {
+            // The line end: taken out of the ring.
+            at += static_cast<uint32_t>(std::countr_zero(ends));
+            *readAt = at + 1;
+            break;
+        }
+        if (left <= kStep) {
+            // The ring holds no line end: the line so far.
+            at = write;
+            *readAt = write;
+            break;
+        }
+        at += kStep;
+    }
+    if (listed) {
+        to[at - read] = '\n';
+        s_text.Commit(at - read + 1);
+    }
+    return true;
+#else
+    (void)readAt;
+    (void)write;
+    (void)listed;
+    return false;
+#endif
+}
+
+}  // namespace
+
 void AsmFlushListLine()
 {
     AsmListSettle();
@@ -618,7 +692,10 @@ void AsmFlushListLine()
     // Up to the first line end (10 or 0xFF), which is taken out of the ring as well; each contiguous part of the
     // ring at once.
     bool endWritten = false;
-    while (read != write) {
+    const bool listed = show == LineShow::Text;
+    const bool taken = TakeLineAtOnce(&read, write, listed);
+    endWritten = taken && listed;
+    while (!taken && read != write) {
         const uint32_t stop = write > read ? write : static_cast<uint32_t>(kLineRingSize);
         const uint32_t at = read + AsmBytesBefore<10, 0xFF>(g_LineRing + read, g_LineRing + stop);
         // A line end of 10 goes into the text with the line, in the same step.
