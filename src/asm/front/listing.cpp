@@ -239,9 +239,38 @@ public:
     }
     bool Failed() const { return failed_; }
 
+    // The usual line: it lies whole in the part of the text at hand, within its first kQuickLine bytes, with
+    // sixteen bytes to read from each place searched. Then it goes to `to` with its line end, sixteen bytes at a time
+    // while its end is searched for, and the count of its bytes with the line end comes back (bytes beyond the line
+    // end that go along are not counted). 0 for any other line, with nothing moved: Next takes it. `to` has room
+    // for kQuickLine + 16 bytes.
+    static constexpr size_t kQuickLine = 256;
+    size_t TakeQuick(char* to)
+    {
+#if defined(__SSE2__)
+        if (at_ > chunk_.size() || !spill_.empty())
+            return 0;
+        const char* const from = chunk_.data() + at_;
+        const size_t left = std::min(chunk_.size() - at_, kQuickLine + 16);
+        for (size_t k = 0; k + 16 <= left; k += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), v);
+            if (const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+                ends != 0) {
+                const size_t n = k + static_cast<size_t>(std::countr_zero(ends)) + 1;
+                at_ += n;
+                return n;
+            }
+        }
+#else
+        (void)to;
+#endif
+        return 0;
+    }
+
 private:
     // The chunk the reading stands in: a block read from the file, or a block in memory. False at the end.
-    bool NextChunk(std::string_view& chunk)
+    bool FindChunk(std::string_view& chunk)
     {
         if (inFile_ || fileLeft_ > 0) {
             if (!inFile_) {
@@ -276,6 +305,13 @@ private:
         chunk = text_.Block(block_);
         return true;
     }
+    bool NextChunk(std::string_view& chunk)
+    {
+        if (!FindChunk(chunk))
+            return false;
+        chunk_ = chunk;
+        return true;
+    }
     // Done with the current chunk.
     void Advance()
     {
@@ -284,6 +320,7 @@ private:
         else
             ++block_;
         at_ = 0;
+        chunk_ = {};
     }
 
     const ListText& text_;
@@ -296,6 +333,7 @@ private:
     size_t readPresent_ = 0;               // its bytes whose pages are present
     size_t block_ = 0;
     size_t at_ = 0;
+    std::string_view chunk_;  // the chunk that at_ counts in (empty: none yet)
     std::string spill_;
     std::string joined_;
 };
@@ -333,12 +371,11 @@ constexpr size_t kPrefixRoom = 64;
 class PrefixBuffer {
 public:
     explicit PrefixBuffer(char* at) : at_(at) {}
-    // "%*u" of a number kept as text (LineNumber below): right-aligned in `width` characters.
-    void Decimal(std::string_view digits, int width)
+    // " %5d" of the line number: its field written whole (sixteen bytes go, the field's own count is kept).
+    void NumberField(const char* field, size_t width)
     {
-        for (int pad = width - static_cast<int>(digits.size()); pad > 0; --pad)
-            *at_++ = ' ';
-        Text(digits);
+        std::memcpy(at_, field, 16);
+        at_ += width;
     }
     // "%0*X": the number in upper-case hexadecimal digits, zero-padded to `width` (all its digits when it has
     // more).
@@ -372,30 +409,33 @@ private:
     char* at_;
 };
 
-// The listing's line numbers run 1, 2, 3, ... one per record: the number is kept as its decimal digits and counted
-// up in place, which costs a digit or two a line where formatting each number anew would cost a division per digit.
+// The listing's line numbers run 1, 2, 3, ... one per record: the number is kept as its field in the prefix, " %5d"
+// (a blank, then the digits right-aligned in five places, all of them when there are more), and counted up in place,
+// which costs a digit or two a line where formatting each number anew would cost a division per digit.
 class LineNumber {
 public:
-    // The text of the number (starts at 1).
-    std::string_view Digits() const { return {digits_ + first_, sizeof digits_ - first_}; }
+    // The field, FieldWidth() characters; sixteen bytes may be read from it.
+    const char* Field() const { return text_ + kEnd - width_; }
+    size_t FieldWidth() const { return width_; }
     void Next()
     {
-        size_t i = sizeof digits_;
-        while (i-- > first_) {
-            if (digits_[i] != '9') {
-                ++digits_[i];
-                return;
-            }
-            digits_[i] = '0';
+        size_t i = kEnd - 1;
+        while (text_[i] == '9')
+            text_[i--] = '0';
+        if (text_[i] != ' ') {
+            ++text_[i];
+            return;
         }
-        // Every digit was a 9: one digit more (a 32-bit count has ten digits at most).
-        if (first_ > 0)
-            digits_[--first_] = '1';
+        // Every digit was a 9: one digit more (a 32-bit count has ten digits at most, and the blanks before the
+        // digits are more than that).
+        text_[i] = '1';
+        width_ = std::max(width_, kEnd - i + 1);
     }
 
 private:
-    char digits_[10] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '1'};
-    size_t first_ = sizeof digits_ - 1;
+    static constexpr size_t kEnd = 16;  // the digits end here; the bytes behind are only read along
+    char text_[2 * kEnd] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '1'};
+    size_t width_ = 6;
 };
 
 // One listing line's prefix, by the record's kind:
@@ -409,8 +449,7 @@ char* PutPrefix(char* out, const ListRecord& record, const LineNumber& number, b
     if (record.kind != kSegCode)
         *afterPair = false;
     PrefixBuffer p(out);
-    p.Char(' ');
-    p.Decimal(number.Digits(), 5);
+    p.NumberField(number.Field(), number.FieldWidth());
     p.Text("  ");
     switch (record.kind) {
     case kSegData:
@@ -454,44 +493,39 @@ char* PutPrefix(char* out, const ListRecord& record, const LineNumber& number, b
     return p.End();
 }
 
-// The prefix of the last line without a word, kept for the lines after it with the same record.
+// The prefix of the last line without a word, kept for the lines after it with the same record: all of it but the
+// number field, which is written anew.
 class RepeatedPrefix {
 public:
     bool Fits(const ListRecord& record, const LineNumber& number) const
     {
-        return size_ != 0 && record.kind == kListNoWord && record.value == value_ &&
-               number.Digits().size() == digits_;
+        return size_ != 0 && record.kind == kListNoWord && record.value == value_ && number.FieldWidth() == width_;
     }
     char* Put(char* at, const LineNumber& number) const
     {
-        // The whole kept block goes (the caller keeps kPrefixRoom bytes of room ahead): a copy of fixed size is a
-        // few moves, where one of the prefix's own size would be a call.
-        std::memcpy(at, text_, sizeof text_);
-        char* to = at + numberAt_;
-        for (const char d : number.Digits())
-            *to++ = d;
+        // Copies of fixed size (the caller keeps kPrefixRoom bytes of room ahead): a few moves, where copies of the
+        // parts' own sizes would be calls.
+        std::memcpy(at, number.Field(), 16);
+        std::memcpy(at + width_, tail_, sizeof tail_);
         return at + size_;
     }
     // Keeps the prefix just written at [begin, end) when its record has no word.
     void Keep(const ListRecord& record, const LineNumber& number, const char* begin, const char* end)
     {
         size_ = 0;
-        if (record.kind != kListNoWord || static_cast<size_t>(end - begin) > sizeof text_)
+        width_ = number.FieldWidth();
+        if (record.kind != kListNoWord || static_cast<size_t>(end - begin) > width_ + sizeof tail_)
             return;
-        const std::string_view digits = number.Digits();
         value_ = record.value;
-        digits_ = digits.size();
-        numberAt_ = 1 + (digits_ < 5 ? 5 - digits_ : 0);  // behind the blank and the padding of " %5d"
         size_ = static_cast<size_t>(end - begin);
-        std::memcpy(text_, begin, size_);
+        std::memcpy(tail_, begin + width_, size_ - width_);
     }
 
 private:
-    char text_[kPrefixRoom] = {};
-    size_t size_ = 0;  // 0: nothing kept
+    char tail_[32] = {};  // the prefix behind the number field
+    size_t size_ = 0;     // 0: nothing kept
     int32_t value_ = 0;
-    size_t digits_ = 0;
-    size_t numberAt_ = 0;
+    size_t width_ = 0;
 };
 
 // The records fill front to back as the text does; the pages ahead of the last record are made present before the
@@ -800,6 +834,12 @@ bool MergeLines(std::FILE* lst, TextLines& lines, uint32_t count)
             repeated.Keep(record, number, start, at);
         }
         // The record's line: the next line of the text (none left: an empty one).
+        if (static_cast<size_t>(limit - at) >= TextLines::kQuickLine + 16) {
+            if (const size_t n = lines.TakeQuick(at)) {
+                at += n;
+                continue;
+            }
+        }
         if (!lines.Next(line))
             line = {};
         if (line.size() + 1 > static_cast<size_t>(limit - at)) {
