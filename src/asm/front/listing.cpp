@@ -368,6 +368,23 @@ bool StartsTwoWordPair(uint16_t word)
 // widest prefix has a 10-digit number and 8 hex digits).
 constexpr size_t kPrefixRoom = 64;
 
+// The eight upper-case hexadecimal digits of n in the byte order of text (the first digit at the lowest address):
+// every nibble is spread into a byte of its own, and the bytes become digits together.
+inline uint64_t HexDigits(uint32_t n)
+{
+    uint64_t x = n;
+    x = ((x & 0xFFFF0000ull) << 16) | (x & 0xFFFFull);
+    x = ((x & 0x0000FF000000FF00ull) << 8) | (x & 0x000000FF000000FFull);
+    x = ((x & 0x00F000F000F000F0ull) << 4) | (x & 0x000F000F000F000Full);
+    // Each byte holds one nibble now, the first digit in the top byte; a nibble of 10 or more gets 7 more, to
+    // reach 'A'.
+    const uint64_t letters = ((x + 0x0606060606060606ull) >> 4) & 0x0101010101010101ull;
+    x += 0x3030303030303030ull + letters * 7;
+    if constexpr (std::endian::native == std::endian::little)
+        x = __builtin_bswap64(x);
+    return x;
+}
+
 class PrefixBuffer {
 public:
     explicit PrefixBuffer(char* at) : at_(at) {}
@@ -381,13 +398,16 @@ public:
     // more).
     void Hex(uint32_t n, int width)
     {
-        static constexpr char kHex[] = "0123456789ABCDEF";
-        if (width > 0 && width < 8 && (n >> (4 * width)) == 0) {
-            // The usual case, a number that fits the width: exactly `width` digits, leading zeros included.
-            for (int i = width - 1; i >= 0; --i)
-                *at_++ = kHex[(n >> (4 * i)) & 0xFu];
+        if (width == 8 || (width > 0 && width < 8 && (n >> (4 * width)) == 0)) {
+            // The usual case, a number that fits the width: exactly `width` digits, leading zeros included. The
+            // digits of the number moved to the top of the 32 bits are all made at once (eight bytes written, of
+            // which those beyond the width are written over by what follows).
+            const uint64_t digits = HexDigits(n << (4 * (8 - width)));
+            std::memcpy(at_, &digits, 8);
+            at_ += width;
             return;
         }
+        static constexpr char kHex[] = "0123456789ABCDEF";
         int count = 1;
         while (count < 8 && (n >> (4 * count)) != 0)
             ++count;
