@@ -841,8 +841,10 @@ bool MergeLines(std::FILE* lst, TextLines& lines, uint32_t count)
     // Runs of lines without a word (comments, blank lines, declarations) share their record but for the line
     // number: the prefix of the last such line is copied and only its number is written anew.
     RepeatedPrefix repeated;
+    // The room kept ahead for a prefix and a usual line (TextLines::TakeQuick).
+    constexpr size_t kLineRoom = kPrefixRoom + TextLines::kQuickLine + 16;
     for (uint32_t i = 0; i < count; ++i, number.Next()) {
-        if (static_cast<size_t>(limit - at) < kPrefixRoom && !flush())
+        if (static_cast<size_t>(limit - at) < kLineRoom && !flush())
             return false;
         const ListRecord& record = g_ListRecords[i];
         if (repeated.Fits(record, number)) {
@@ -854,11 +856,9 @@ bool MergeLines(std::FILE* lst, TextLines& lines, uint32_t count)
             repeated.Keep(record, number, start, at);
         }
         // The record's line: the next line of the text (none left: an empty one).
-        if (static_cast<size_t>(limit - at) >= TextLines::kQuickLine + 16) {
-            if (const size_t n = lines.TakeQuick(at)) {
-                at += n;
-                continue;
-            }
+        if (const size_t n = lines.TakeQuick(at)) {
+            at += n;
+            continue;
         }
         if (!lines.Next(line))
             line = {};
