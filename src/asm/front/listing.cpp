@@ -972,18 +972,20 @@ uint32_t AsmLineRingUsed()
 void AsmLineRingRecount()
 {
     AsmListSettle();
-    g_ListRingLineLength = 0;
-    if (g_LineRing == nullptr)
-        return;
-    uint32_t used = RingUsed();
-    uint32_t pos = RingIndex(g_Listing.ringWrite);
-    while (used-- > 0) {
-        pos = (pos + kLineRingSize - 1) % kLineRingSize;
-        const uint8_t b = g_LineRing[pos];
-        if (b == 10 || b == 0xFF)
-            break;
-        ++g_ListRingLineLength;
+    // Counted in a local: the ring's bytes may alias the global count, which would be stored at every step.
+    uint32_t length = 0;
+    if (g_LineRing != nullptr) {
+        const uint32_t used = RingUsed();
+        uint32_t pos = RingIndex(g_Listing.ringWrite);
+        while (length < used) {
+            pos = (pos + kLineRingSize - 1) % kLineRingSize;
+            const uint8_t b = g_LineRing[pos];
+            if (b == 10 || b == 0xFF)
+                break;
+            ++length;
+        }
     }
+    g_ListRingLineLength = length;
 }
 
 // Appends one character to the copy of the current line. The ring never overruns the text that the listing has
