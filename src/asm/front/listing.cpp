@@ -726,30 +726,25 @@ bool TakeLineAtOnce(uint32_t* readAt, uint32_t write, bool listed)
 
 }  // namespace
 
-void AsmFlushListLine()
+namespace {
+
+// The end of every line flush: the listing's lines and records are kept one to one. A line without a word gets an
+// empty record, and a line with several words gets an empty line for each record beyond its first.
+[[gnu::noinline]] void MatchLinesAndRecords(LineShow show)
 {
-    AsmListSettle();
-    if (g_Listing.state != 2 || g_LineRing == nullptr)
-        return;
-    // The ring holds the finished line with its line end, and already the first character of the next line.
-    uint32_t read = g_Listing.ringRead % kLineRingSize;
-    const uint32_t write = g_Listing.ringWrite % kLineRingSize;
-    if (read == write)
-        return;
-    // A line whose first part already went out (an over-long line) is finished as it stands.
-    LineShow show = LineShow::Text;
-    if (!s_lineStarted)
-        show = ShowOfLine(g_Listing.recordCount > s_lineCount);
-    s_lineStarted = false;
-    if (!g_Cond.skipActive)
-        g_Cond.listCondLine = 0;
-    // Up to the first line end (10 or 0xFF), which is taken out of the ring as well; each contiguous part of the
-    // ring at once.
+    while (show != LineShow::Drop && g_Listing.recordCount < s_lineCount)
+        if (!AddRecord(static_cast<int32_t>(g_Emit.locationMark), 0, 0))
+            return;
+    for (; s_lineCount < g_Listing.recordCount; ++s_lineCount)
+        PutByte('\n');
+}
+
+// The flush of any line that TakeLineAtOnce does not take: up to the first line end (10 or 0xFF), which is taken
+// out of the ring as well; each contiguous part of the ring at once.
+[[gnu::noinline]] void FlushLineInParts(uint32_t read, uint32_t write, LineShow show)
+{
     bool endWritten = false;
-    const bool listed = show == LineShow::Text;
-    const bool taken = TakeLineAtOnce(&read, write, listed);
-    endWritten = taken && listed;
-    while (!taken && read != write) {
+    while (read != write) {
         const uint32_t stop = write > read ? write : static_cast<uint32_t>(kLineRingSize);
         const uint32_t at = read + AsmBytesBefore<10, 0xFF>(g_LineRing + read, g_LineRing + stop);
         // A line end of 10 goes into the text with the line, in the same step.
@@ -771,13 +766,37 @@ void AsmFlushListLine()
             PutByte('\n');
         ++s_lineCount;
     }
-    // One source line per record: a line without a word gets an empty record, and a line with several words gets
-    // an empty line for each record beyond its first.
-    while (show != LineShow::Drop && g_Listing.recordCount < s_lineCount)
-        if (!AddRecord(static_cast<int32_t>(g_Emit.locationMark), 0, 0))
-            return;
-    for (; s_lineCount < g_Listing.recordCount; ++s_lineCount)
-        PutByte('\n');
+    MatchLinesAndRecords(show);
+}
+
+}  // namespace
+
+void AsmFlushListLine()
+{
+    AsmListSettle();
+    if (g_Listing.state != 2 || g_LineRing == nullptr)
+        return;
+    // The ring holds the finished line with its line end, and already the first character of the next line.
+    uint32_t read = g_Listing.ringRead % kLineRingSize;
+    const uint32_t write = g_Listing.ringWrite % kLineRingSize;
+    if (read == write)
+        return;
+    // A line whose first part already went out (an over-long line) is finished as it stands.
+    LineShow show = LineShow::Text;
+    if (!s_lineStarted)
+        show = ShowOfLine(g_Listing.recordCount > s_lineCount);
+    s_lineStarted = false;
+    if (!g_Cond.skipActive)
+        g_Cond.listCondLine = 0;
+    // The usual line, listed or dropped, is taken here; the calls this needs come last, so that the usual case
+    // makes none.
+    if (show == LineShow::Empty || !TakeLineAtOnce(&read, write, show == LineShow::Text))
+        return FlushLineInParts(read, write, show);
+    g_Listing.ringRead = read;
+    if (show == LineShow::Text)
+        ++s_lineCount;
+    if (show == LineShow::Text ? g_Listing.recordCount != s_lineCount : s_lineCount < g_Listing.recordCount)
+        return MatchLinesAndRecords(show);
 }
 
 bool AsmListDropsPassedLines()
