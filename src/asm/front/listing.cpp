@@ -982,12 +982,6 @@ uint32_t RingUsed()
 
 }  // namespace
 
-uint32_t AsmLineRingUsed()
-{
-    AsmListSettle();
-    return RingUsed();
-}
-
 void AsmLineRingRecount()
 {
     AsmListSettle();

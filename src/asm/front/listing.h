@@ -192,6 +192,11 @@ void AsmLineRingRestart();
 // Counts again the characters of the unterminated line at the ring's end (after the listing took text out).
 void AsmLineRingRecount();
 // The characters in the ring that the listing has not taken.
-uint32_t AsmLineRingUsed();
+inline uint32_t AsmLineRingUsed()
+{
+    constexpr uint32_t kRing = static_cast<uint32_t>(kLineRingSize);
+    AsmListSettle();
+    return (g_Listing.ringWrite % kRing + kRing - g_Listing.ringRead % kRing) % kRing;
+}
 // Empties the ring (the build reset).
 void AsmLineRingReset();
