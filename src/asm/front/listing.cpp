@@ -68,7 +68,10 @@ public:
     }
     // Where the next n bytes of the text go when the present part of the block has room for them (null: it has
     // not; Append makes the room). The caller may write all n bytes there and keeps those that Commit counts.
-    char* Room(size_t n) const { return lastUsed_ <= roomEnd_ && n <= roomEnd_ - lastUsed_ ? last_ + lastUsed_ : nullptr; }
+    char* Room(size_t n) const
+    {
+        return lastUsed_ <= roomEnd_ && n <= roomEnd_ - lastUsed_ ? last_ + lastUsed_ : nullptr;
+    }
     void Commit(size_t n) { lastUsed_ += n; }
     // Appends across the end of the present part or of the block.
     [[gnu::noinline]] void AppendSlow(const char* bytes, size_t n)
@@ -723,10 +726,6 @@ bool TakeLineAtOnce(uint32_t* readAt, uint32_t write, bool listed)
     return false;
 #endif
 }
-
-}  // namespace
-
-namespace {
 
 // The end of every line flush: the listing's lines and records are kept one to one. A line without a word gets an
 // empty record, and a line with several words gets an empty line for each record beyond its first.
