@@ -552,11 +552,29 @@ private:
 };
 
 // The records fill front to back as the text does; the pages ahead of the last record are made present before the
-// records reach them. The pages stay for the builds that follow.
+// records reach them, a page of records at a time. The pages stay for the builds that follow.
 AppPagesAhead s_recordPages;
+constexpr uint32_t kRecordsAhead = 4096 / sizeof(ListRecord);
+uint32_t s_recordsReady = 0;  // the records below this count have their pages present (kListRecordCount at most)
 
-// AsmListAddRecord's work; the line flush, which adds the record of nearly every line without a word, has it inline.
-inline bool AddRecord(int32_t value, uint8_t kind, uint16_t word)
+// Stores a record whose page is present; false, with nothing done, when there are no records or the page has not
+// been asked for yet.
+inline bool StoreReadyRecord(int32_t value, uint8_t kind, uint16_t word)
+{
+    const uint32_t count = g_Listing.recordCount;
+    if (g_ListRecords == nullptr || count >= s_recordsReady)
+        return false;
+    ListRecord& r = g_ListRecords[count];
+    g_Listing.recordCount = count + 1;
+    r.value = value;
+    r.kind = kind;
+    r.spare = 0;
+    r.code = word;
+    return true;
+}
+
+// AddRecord's other cases: no records, a full array, or the next page of records to be made present.
+[[gnu::noinline]] bool AddRecordSlow(int32_t value, uint8_t kind, uint16_t word)
 {
     if (g_ListRecords == nullptr)
         return false;
@@ -564,14 +582,15 @@ inline bool AddRecord(int32_t value, uint8_t kind, uint16_t word)
         AsmListOverflow();
         return false;
     }
-    s_recordPages.Keep(g_ListRecords, kListRecordCount * sizeof(ListRecord),
-                       (g_Listing.recordCount + 1) * sizeof(ListRecord));
-    ListRecord& r = g_ListRecords[g_Listing.recordCount++];
-    r.value = value;
-    r.kind = kind;
-    r.spare = 0;
-    r.code = word;
-    return true;
+    s_recordsReady = std::min(g_Listing.recordCount + 1 + kRecordsAhead, kListRecordCount);
+    s_recordPages.Keep(g_ListRecords, kListRecordCount * sizeof(ListRecord), s_recordsReady * sizeof(ListRecord));
+    return StoreReadyRecord(value, kind, word);
+}
+
+// AsmListAddRecord's work.
+inline bool AddRecord(int32_t value, uint8_t kind, uint16_t word)
+{
+    return StoreReadyRecord(value, kind, word) || AddRecordSlow(value, kind, word);
 }
 
 }  // namespace
@@ -649,6 +668,7 @@ void AsmOpenListTemp(const std::string& target, bool listing)
     g_ListIfMode = kListIfTaken;
     g_ListMacroMode = kListMacroCode;
     g_Cond.listCondLine = 0;
+    s_recordsReady = 0;  // the record array may be another one, whose pages are to be made present anew
     if (!listing)
         return;
     g_Listing.ringRead = 0;
@@ -792,10 +812,18 @@ void AsmFlushListLine()
     if (show == LineShow::Empty || !TakeLineAtOnce(&read, write, show == LineShow::Text))
         return FlushLineInParts(read, write, show);
     g_Listing.ringRead = read;
-    if (show == LineShow::Text)
+    if (show == LineShow::Text) {
         ++s_lineCount;
-    if (show == LineShow::Text ? g_Listing.recordCount != s_lineCount : s_lineCount < g_Listing.recordCount)
-        return MatchLinesAndRecords(show);
+        if (g_Listing.recordCount == s_lineCount)
+            return;
+        // A listed line without a word gets its empty record.
+        if (g_Listing.recordCount + 1 == s_lineCount &&
+            StoreReadyRecord(static_cast<int32_t>(g_Emit.locationMark), kListNoWord, 0))
+            return;
+    } else if (s_lineCount >= g_Listing.recordCount) {
+        return;
+    }
+    MatchLinesAndRecords(show);
 }
 
 bool AsmListDropsPassedLines()
