@@ -158,6 +158,29 @@ TEST_F(ListingTest, SourceThroughTheReaderListsEveryLineBesideItsWords)
     EXPECT_EQ(g_Report.asmOutputValid, 1);
 }
 
+TEST_F(ListingTest, FlushOfALineWithoutItsEndInTheRingListsOnlyWhatTheRingHolds)
+{
+    // The ring's older bytes, behind the write position, hold line ends of lines taken long ago; the flush of a
+    // line whose end has not come yet lists the characters the ring holds for it, and no more.
+    AsmOpenListTemp(target, true);
+    ASSERT_TRUE(AsmListTempOpen());
+    const std::string stale = "STALE\n";
+    for (size_t i = 0; i < kLineRingSize; ++i)
+        g_LineRing[i] = static_cast<uint8_t>(stale[i % stale.size()]);
+    std::memcpy(g_LineRing + 100, "first\nabc", 9);
+    g_Listing.ringRead = 100;
+    g_Listing.ringWrite = 109;
+    g_Reader.inputFrameType = kFrameFile;
+    AsmFlushListLine();
+    EXPECT_EQ(g_Listing.ringRead, 106u);
+    AsmFlushListLine();
+    EXPECT_EQ(g_Listing.ringRead, 109u);
+    EXPECT_EQ(AsmLineRingUsed(), 0u);
+    AsmFinishListFile(target);
+    EXPECT_EQ(ReadFileBytes(lstPath), std::string(" ") + "    1" + "  " + "000000" + kBlank13 + "first\n" +
+                                          " " + "    2" + "  " + "000000" + kBlank13 + "abc\n");
+}
+
 TEST_F(ListingTest, ListedTextOfAnySizeComesBackWholeAndInOrder)
 {
     // Far more text than the listing keeps in memory, and a line longer than that between the others: every line

@@ -1,12 +1,16 @@
 #include "asm/front/listing.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 #include <string_view>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "asm/base/asm_globals.h"
 #include "asm/front/byte_scan.h"
@@ -49,18 +53,26 @@ public:
     {
         spill_ = file;
         spillFailed_ = false;
+        UpdateRoomEnd();
     }
 
     void Append(const char* bytes, size_t n)
     {
         // Most appends are one line that fits the part of the block already present: a copy and nothing else.
-        if (const size_t room = std::min(present_, BlockLimit()); lastUsed_ <= room && n <= room - lastUsed_) {
-            std::memcpy(last_ + lastUsed_, bytes, n);
+        if (char* to = Room(n)) {
+            std::memcpy(to, bytes, n);
             lastUsed_ += n;
             return;
         }
         AppendSlow(bytes, n);
     }
+    // Where the next n bytes of the text go when the present part of the block has room for them (null: it has
+    // not; Append makes the room). The caller may write all n bytes there and keeps those that Commit counts.
+    char* Room(size_t n) const
+    {
+        return lastUsed_ <= roomEnd_ && n <= roomEnd_ - lastUsed_ ? last_ + lastUsed_ : nullptr;
+    }
+    void Commit(size_t n) { lastUsed_ += n; }
     // Appends across the end of the present part or of the block.
     [[gnu::noinline]] void AppendSlow(const char* bytes, size_t n)
     {
@@ -82,6 +94,7 @@ public:
             bytes += k;
             n -= k;
         }
+        UpdateRoomEnd();
     }
     // The bytes that went into the file, which come first, and the file.
     uint64_t Spilled() const { return spilled_; }
@@ -104,9 +117,13 @@ public:
         spilled_ = 0;
         spill_ = nullptr;
         spillFailed_ = false;
+        UpdateRoomEnd();
     }
 
 private:
+    // The end of the room that Room hands out: the present part of the block, within what the block takes.
+    void UpdateRoomEnd() { roomEnd_ = std::min(present_, BlockLimit()); }
+
     // The bytes a block takes: while the file takes the text, only the first part of the one block is used.
     size_t BlockLimit() const
     {
@@ -146,6 +163,7 @@ private:
     std::vector<size_t> closedSizes_;   // the bytes of each block before the last
     size_t lastUsed_ = kTextBlockSize;  // bytes used in the last block
     size_t present_ = 0;                // bytes of the last block made present
+    size_t roomEnd_ = 0;                // min(present_, BlockLimit())
     std::FILE* spill_ = nullptr;
     bool spillFailed_ = false;
     uint64_t spilled_ = 0;
@@ -224,9 +242,38 @@ public:
     }
     bool Failed() const { return failed_; }
 
+    // The usual line: it lies whole in the part of the text at hand, within its first kQuickLine bytes, with
+    // sixteen bytes to read from each place searched. Then it goes to `to` with its line end, sixteen bytes at a time
+    // while its end is searched for, and the count of its bytes with the line end comes back (bytes beyond the line
+    // end that go along are not counted). 0 for any other line, with nothing moved: Next takes it. `to` has room
+    // for kQuickLine + 16 bytes.
+    static constexpr size_t kQuickLine = 256;
+    size_t TakeQuick(char* to)
+    {
+#if defined(__SSE2__)
+        if (at_ > chunk_.size() || !spill_.empty())
+            return 0;
+        const char* const from = chunk_.data() + at_;
+        const size_t left = std::min(chunk_.size() - at_, kQuickLine + 16);
+        for (size_t k = 0; k + 16 <= left; k += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), v);
+            if (const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+                ends != 0) {
+                const size_t n = k + static_cast<size_t>(std::countr_zero(ends)) + 1;
+                at_ += n;
+                return n;
+            }
+        }
+#else
+        (void)to;
+#endif
+        return 0;
+    }
+
 private:
     // The chunk the reading stands in: a block read from the file, or a block in memory. False at the end.
-    bool NextChunk(std::string_view& chunk)
+    bool FindChunk(std::string_view& chunk)
     {
         if (inFile_ || fileLeft_ > 0) {
             if (!inFile_) {
@@ -261,6 +308,13 @@ private:
         chunk = text_.Block(block_);
         return true;
     }
+    bool NextChunk(std::string_view& chunk)
+    {
+        if (!FindChunk(chunk))
+            return false;
+        chunk_ = chunk;
+        return true;
+    }
     // Done with the current chunk.
     void Advance()
     {
@@ -269,6 +323,7 @@ private:
         else
             ++block_;
         at_ = 0;
+        chunk_ = {};
     }
 
     const ListText& text_;
@@ -281,6 +336,7 @@ private:
     size_t readPresent_ = 0;               // its bytes whose pages are present
     size_t block_ = 0;
     size_t at_ = 0;
+    std::string_view chunk_;  // the chunk that at_ counts in (empty: none yet)
     std::string spill_;
     std::string joined_;
 };
@@ -315,27 +371,46 @@ bool StartsTwoWordPair(uint16_t word)
 // widest prefix has a 10-digit number and 8 hex digits).
 constexpr size_t kPrefixRoom = 64;
 
+// The eight upper-case hexadecimal digits of n in the byte order of text (the first digit at the lowest address):
+// every nibble is spread into a byte of its own, and the bytes become digits together.
+inline uint64_t HexDigits(uint32_t n)
+{
+    uint64_t x = n;
+    x = ((x & 0xFFFF0000ull) << 16) | (x & 0xFFFFull);
+    x = ((x & 0x0000FF000000FF00ull) << 8) | (x & 0x000000FF000000FFull);
+    x = ((x & 0x00F000F000F000F0ull) << 4) | (x & 0x000F000F000F000Full);
+    // Each byte holds one nibble now, the first digit in the top byte; a nibble of 10 or more gets 7 more, to
+    // reach 'A'.
+    const uint64_t letters = ((x + 0x0606060606060606ull) >> 4) & 0x0101010101010101ull;
+    x += 0x3030303030303030ull + letters * 7;
+    if constexpr (std::endian::native == std::endian::little)
+        x = __builtin_bswap64(x);
+    return x;
+}
+
 class PrefixBuffer {
 public:
     explicit PrefixBuffer(char* at) : at_(at) {}
-    // "%*u" of a number kept as text (LineNumber below): right-aligned in `width` characters.
-    void Decimal(std::string_view digits, int width)
+    // " %5d" of the line number: its field written whole (sixteen bytes go, the field's own count is kept).
+    void NumberField(const char* field, size_t width)
     {
-        for (int pad = width - static_cast<int>(digits.size()); pad > 0; --pad)
-            *at_++ = ' ';
-        Text(digits);
+        std::memcpy(at_, field, 16);
+        at_ += width;
     }
     // "%0*X": the number in upper-case hexadecimal digits, zero-padded to `width` (all its digits when it has
     // more).
     void Hex(uint32_t n, int width)
     {
-        static constexpr char kHex[] = "0123456789ABCDEF";
-        if (width > 0 && width < 8 && (n >> (4 * width)) == 0) {
-            // The usual case, a number that fits the width: exactly `width` digits, leading zeros included.
-            for (int i = width - 1; i >= 0; --i)
-                *at_++ = kHex[(n >> (4 * i)) & 0xFu];
+        if (width == 8 || (width > 0 && width < 8 && (n >> (4 * width)) == 0)) {
+            // The usual case, a number that fits the width: exactly `width` digits, leading zeros included. The
+            // digits of the number moved to the top of the 32 bits are all made at once (eight bytes written, of
+            // which those beyond the width are written over by what follows).
+            const uint64_t digits = HexDigits(n << (4 * (8 - width)));
+            std::memcpy(at_, &digits, 8);
+            at_ += width;
             return;
         }
+        static constexpr char kHex[] = "0123456789ABCDEF";
         int count = 1;
         while (count < 8 && (n >> (4 * count)) != 0)
             ++count;
@@ -357,30 +432,33 @@ private:
     char* at_;
 };
 
-// The listing's line numbers run 1, 2, 3, ... one per record: the number is kept as its decimal digits and counted
-// up in place, which costs a digit or two a line where formatting each number anew would cost a division per digit.
+// The listing's line numbers run 1, 2, 3, ... one per record: the number is kept as its field in the prefix, " %5d"
+// (a blank, then the digits right-aligned in five places, all of them when there are more), and counted up in place,
+// which costs a digit or two a line where formatting each number anew would cost a division per digit.
 class LineNumber {
 public:
-    // The text of the number (starts at 1).
-    std::string_view Digits() const { return {digits_ + first_, sizeof digits_ - first_}; }
+    // The field, FieldWidth() characters; sixteen bytes may be read from it.
+    const char* Field() const { return text_ + kEnd - width_; }
+    size_t FieldWidth() const { return width_; }
     void Next()
     {
-        size_t i = sizeof digits_;
-        while (i-- > first_) {
-            if (digits_[i] != '9') {
-                ++digits_[i];
-                return;
-            }
-            digits_[i] = '0';
+        size_t i = kEnd - 1;
+        while (text_[i] == '9')
+            text_[i--] = '0';
+        if (text_[i] != ' ') {
+            ++text_[i];
+            return;
         }
-        // Every digit was a 9: one digit more (a 32-bit count has ten digits at most).
-        if (first_ > 0)
-            digits_[--first_] = '1';
+        // Every digit was a 9: one digit more (a 32-bit count has ten digits at most, and the blanks before the
+        // digits are more than that).
+        text_[i] = '1';
+        width_ = std::max(width_, kEnd - i + 1);
     }
 
 private:
-    char digits_[10] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '1'};
-    size_t first_ = sizeof digits_ - 1;
+    static constexpr size_t kEnd = 16;  // the digits end here; the bytes behind are only read along
+    char text_[2 * kEnd] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '1'};
+    size_t width_ = 6;
 };
 
 // One listing line's prefix, by the record's kind:
@@ -394,8 +472,7 @@ char* PutPrefix(char* out, const ListRecord& record, const LineNumber& number, b
     if (record.kind != kSegCode)
         *afterPair = false;
     PrefixBuffer p(out);
-    p.Char(' ');
-    p.Decimal(number.Digits(), 5);
+    p.NumberField(number.Field(), number.FieldWidth());
     p.Text("  ");
     switch (record.kind) {
     case kSegData:
@@ -439,52 +516,65 @@ char* PutPrefix(char* out, const ListRecord& record, const LineNumber& number, b
     return p.End();
 }
 
-// The prefix of the last line without a word, kept for the lines after it with the same record.
+// The prefix of the last line without a word, kept for the lines after it with the same record: all of it but the
+// number field, which is written anew.
 class RepeatedPrefix {
 public:
     bool Fits(const ListRecord& record, const LineNumber& number) const
     {
-        return size_ != 0 && record.kind == kListNoWord && record.value == value_ &&
-               number.Digits().size() == digits_;
+        return size_ != 0 && record.kind == kListNoWord && record.value == value_ && number.FieldWidth() == width_;
     }
     char* Put(char* at, const LineNumber& number) const
     {
-        // The whole kept block goes (the caller keeps kPrefixRoom bytes of room ahead): a copy of fixed size is a
-        // few moves, where one of the prefix's own size would be a call.
-        std::memcpy(at, text_, sizeof text_);
-        char* to = at + numberAt_;
-        for (const char d : number.Digits())
-            *to++ = d;
+        // Copies of fixed size (the caller keeps kPrefixRoom bytes of room ahead): a few moves, where copies of the
+        // parts' own sizes would be calls.
+        std::memcpy(at, number.Field(), 16);
+        std::memcpy(at + width_, tail_, sizeof tail_);
         return at + size_;
     }
     // Keeps the prefix just written at [begin, end) when its record has no word.
     void Keep(const ListRecord& record, const LineNumber& number, const char* begin, const char* end)
     {
         size_ = 0;
-        if (record.kind != kListNoWord || static_cast<size_t>(end - begin) > sizeof text_)
+        width_ = number.FieldWidth();
+        if (record.kind != kListNoWord || static_cast<size_t>(end - begin) > width_ + sizeof tail_)
             return;
-        const std::string_view digits = number.Digits();
         value_ = record.value;
-        digits_ = digits.size();
-        numberAt_ = 1 + (digits_ < 5 ? 5 - digits_ : 0);  // behind the blank and the padding of " %5d"
         size_ = static_cast<size_t>(end - begin);
-        std::memcpy(text_, begin, size_);
+        std::memcpy(tail_, begin + width_, size_ - width_);
     }
 
 private:
-    char text_[kPrefixRoom] = {};
-    size_t size_ = 0;  // 0: nothing kept
+    char tail_[32] = {};  // the prefix behind the number field
+    size_t size_ = 0;     // 0: nothing kept
     int32_t value_ = 0;
-    size_t digits_ = 0;
-    size_t numberAt_ = 0;
+    size_t width_ = 0;
 };
 
 // The records fill front to back as the text does; the pages ahead of the last record are made present before the
-// records reach them. The pages stay for the builds that follow.
+// records reach them, a page of records at a time. The pages stay for the builds that follow.
 AppPagesAhead s_recordPages;
+constexpr uint32_t kRecordsAhead = 4096 / sizeof(ListRecord);
+uint32_t s_recordsReady = 0;  // the records below this count have their pages present (kListRecordCount at most)
 
-// AsmListAddRecord's work; the line flush, which adds the record of nearly every line without a word, has it inline.
-inline bool AddRecord(int32_t value, uint8_t kind, uint16_t word)
+// Stores a record whose page is present; false, with nothing done, when there are no records or the page has not
+// been asked for yet.
+inline bool StoreReadyRecord(int32_t value, uint8_t kind, uint16_t word)
+{
+    const uint32_t count = g_Listing.recordCount;
+    if (g_ListRecords == nullptr || count >= s_recordsReady)
+        return false;
+    ListRecord& r = g_ListRecords[count];
+    g_Listing.recordCount = count + 1;
+    r.value = value;
+    r.kind = kind;
+    r.spare = 0;
+    r.code = word;
+    return true;
+}
+
+// AddRecord's other cases: no records, a full array, or the next page of records to be made present.
+[[gnu::noinline]] bool AddRecordSlow(int32_t value, uint8_t kind, uint16_t word)
 {
     if (g_ListRecords == nullptr)
         return false;
@@ -492,14 +582,15 @@ inline bool AddRecord(int32_t value, uint8_t kind, uint16_t word)
         AsmListOverflow();
         return false;
     }
-    s_recordPages.Keep(g_ListRecords, kListRecordCount * sizeof(ListRecord),
-                       (g_Listing.recordCount + 1) * sizeof(ListRecord));
-    ListRecord& r = g_ListRecords[g_Listing.recordCount++];
-    r.value = value;
-    r.kind = kind;
-    r.spare = 0;
-    r.code = word;
-    return true;
+    s_recordsReady = std::min(g_Listing.recordCount + 1 + kRecordsAhead, kListRecordCount);
+    s_recordPages.Keep(g_ListRecords, kListRecordCount * sizeof(ListRecord), s_recordsReady * sizeof(ListRecord));
+    return StoreReadyRecord(value, kind, word);
+}
+
+// AsmListAddRecord's work.
+inline bool AddRecord(int32_t value, uint8_t kind, uint16_t word)
+{
+    return StoreReadyRecord(value, kind, word) || AddRecordSlow(value, kind, word);
 }
 
 }  // namespace
@@ -577,6 +668,7 @@ void AsmOpenListTemp(const std::string& target, bool listing)
     g_ListIfMode = kListIfTaken;
     g_ListMacroMode = kListMacroCode;
     g_Cond.listCondLine = 0;
+    s_recordsReady = 0;  // the record array may be another one, whose pages are to be made present anew
     if (!listing)
         return;
     g_Listing.ringRead = 0;
@@ -598,25 +690,78 @@ void AsmOpenListTemp(const std::string& target, bool listing)
     g_Listing.state = 2;
 }
 
-void AsmFlushListLine()
+namespace {
+
+// The usual line: the ring holds it in one piece, [read, write) with room for whole sixteen-byte reads behind
+// `write`, and (when it is `listed`) the text has room for all of the ring behind it. Then the bytes are searched
+// for the line end (10 or 0xFF) sixteen at a time, and a listed line's bytes go into the text in the same step,
+// with a line end 10 behind them. Bytes beyond the line end that go along are not counted in the text, and bytes
+// beyond `write` (old lines) are kept out of the search; *readAt moves past the line end. False, with nothing
+// changed, for any other line.
+bool TakeLineAtOnce(uint32_t* readAt, uint32_t write, bool listed)
 {
-    AsmListSettle();
-    if (g_Listing.state != 2 || g_LineRing == nullptr)
-        return;
-    // The ring holds the finished line with its line end, and already the first character of the next line.
-    uint32_t read = g_Listing.ringRead % kLineRingSize;
-    const uint32_t write = g_Listing.ringWrite % kLineRingSize;
-    if (read == write)
-        return;
-    // A line whose first part already went out (an over-long line) is finished as it stands.
-    LineShow show = LineShow::Text;
-    if (!s_lineStarted)
-        show = ShowOfLine(g_Listing.recordCount > s_lineCount);
-    s_lineStarted = false;
-    if (!g_Cond.skipActive)
-        g_Cond.listCondLine = 0;
-    // Up to the first line end (10 or 0xFF), which is taken out of the ring as well; each contiguous part of the
-    // ring at once.
+#if defined(__SSE2__)
+    constexpr uint32_t kStep = 16;
+    const uint32_t read = *readAt;
+    if (write <= read || write + kStep > kLineRingSize)
+        return false;
+    char* const to = listed ? s_text.Room(kLineRingSize + kStep) : nullptr;
+    if (listed && to == nullptr)
+        return false;
+    const uint8_t* const ring = g_LineRing;
+    uint32_t at = read;
+    for (;;) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ring + at));
+        if (listed)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + (at - read)), v);
+        unsigned ends = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(10)),
+                                           _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xFF))))));
+        const uint32_t left = write - at;
+        if (left < kStep)
+            ends &= (1u << left) - 1;
+        if (ends != 0) {
+            // The line end: taken out of the ring.
+            at += static_cast<uint32_t>(std::countr_zero(ends));
+            *readAt = at + 1;
+            break;
+        }
+        if (left <= kStep) {
+            // The ring holds no line end: the line so far.
+            at = write;
+            *readAt = write;
+            break;
+        }
+        at += kStep;
+    }
+    if (listed) {
+        to[at - read] = '\n';
+        s_text.Commit(at - read + 1);
+    }
+    return true;
+#else
+    (void)readAt;
+    (void)write;
+    (void)listed;
+    return false;
+#endif
+}
+
+// The end of every line flush: the listing's lines and records are kept one to one. A line without a word gets an
+// empty record, and a line with several words gets an empty line for each record beyond its first.
+[[gnu::noinline]] void MatchLinesAndRecords(LineShow show)
+{
+    while (show != LineShow::Drop && g_Listing.recordCount < s_lineCount)
+        if (!AddRecord(static_cast<int32_t>(g_Emit.locationMark), 0, 0))
+            return;
+    for (; s_lineCount < g_Listing.recordCount; ++s_lineCount)
+        PutByte('\n');
+}
+
+// The flush of any line that TakeLineAtOnce does not take: up to the first line end (10 or 0xFF), which is taken
+// out of the ring as well; each contiguous part of the ring at once.
+[[gnu::noinline]] void FlushLineInParts(uint32_t read, uint32_t write, LineShow show)
+{
     bool endWritten = false;
     while (read != write) {
         const uint32_t stop = write > read ? write : static_cast<uint32_t>(kLineRingSize);
@@ -640,13 +785,45 @@ void AsmFlushListLine()
             PutByte('\n');
         ++s_lineCount;
     }
-    // One source line per record: a line without a word gets an empty record, and a line with several words gets
-    // an empty line for each record beyond its first.
-    while (show != LineShow::Drop && g_Listing.recordCount < s_lineCount)
-        if (!AddRecord(static_cast<int32_t>(g_Emit.locationMark), 0, 0))
+    MatchLinesAndRecords(show);
+}
+
+}  // namespace
+
+void AsmFlushListLine()
+{
+    AsmListSettle();
+    if (g_Listing.state != 2 || g_LineRing == nullptr)
+        return;
+    // The ring holds the finished line with its line end, and already the first character of the next line.
+    uint32_t read = g_Listing.ringRead % kLineRingSize;
+    const uint32_t write = g_Listing.ringWrite % kLineRingSize;
+    if (read == write)
+        return;
+    // A line whose first part already went out (an over-long line) is finished as it stands.
+    LineShow show = LineShow::Text;
+    if (!s_lineStarted)
+        show = ShowOfLine(g_Listing.recordCount > s_lineCount);
+    s_lineStarted = false;
+    if (!g_Cond.skipActive)
+        g_Cond.listCondLine = 0;
+    // The usual line, listed or dropped, is taken here; the calls this needs come last, so that the usual case
+    // makes none.
+    if (show == LineShow::Empty || !TakeLineAtOnce(&read, write, show == LineShow::Text))
+        return FlushLineInParts(read, write, show);
+    g_Listing.ringRead = read;
+    if (show == LineShow::Text) {
+        ++s_lineCount;
+        if (g_Listing.recordCount == s_lineCount)
             return;
-    for (; s_lineCount < g_Listing.recordCount; ++s_lineCount)
-        PutByte('\n');
+        // A listed line without a word gets its empty record.
+        if (g_Listing.recordCount + 1 == s_lineCount &&
+            StoreReadyRecord(static_cast<int32_t>(g_Emit.locationMark), kListNoWord, 0))
+            return;
+    } else if (s_lineCount >= g_Listing.recordCount) {
+        return;
+    }
+    MatchLinesAndRecords(show);
 }
 
 bool AsmListDropsPassedLines()
@@ -710,8 +887,10 @@ bool MergeLines(std::FILE* lst, TextLines& lines, uint32_t count)
     // Runs of lines without a word (comments, blank lines, declarations) share their record but for the line
     // number: the prefix of the last such line is copied and only its number is written anew.
     RepeatedPrefix repeated;
+    // The room kept ahead for a prefix and a usual line (TextLines::TakeQuick).
+    constexpr size_t kLineRoom = kPrefixRoom + TextLines::kQuickLine + 16;
     for (uint32_t i = 0; i < count; ++i, number.Next()) {
-        if (static_cast<size_t>(limit - at) < kPrefixRoom && !flush())
+        if (static_cast<size_t>(limit - at) < kLineRoom && !flush())
             return false;
         const ListRecord& record = g_ListRecords[i];
         if (repeated.Fits(record, number)) {
@@ -723,6 +902,10 @@ bool MergeLines(std::FILE* lst, TextLines& lines, uint32_t count)
             repeated.Keep(record, number, start, at);
         }
         // The record's line: the next line of the text (none left: an empty one).
+        if (const size_t n = lines.TakeQuick(at)) {
+            at += n;
+            continue;
+        }
         if (!lines.Next(line))
             line = {};
         if (line.size() + 1 > static_cast<size_t>(limit - at)) {
@@ -826,27 +1009,23 @@ uint32_t RingUsed()
 
 }  // namespace
 
-uint32_t AsmLineRingUsed()
-{
-    AsmListSettle();
-    return RingUsed();
-}
-
 void AsmLineRingRecount()
 {
     AsmListSettle();
-    g_ListRingLineLength = 0;
-    if (g_LineRing == nullptr)
-        return;
-    uint32_t used = RingUsed();
-    uint32_t pos = RingIndex(g_Listing.ringWrite);
-    while (used-- > 0) {
-        pos = (pos + kLineRingSize - 1) % kLineRingSize;
-        const uint8_t b = g_LineRing[pos];
-        if (b == 10 || b == 0xFF)
-            break;
-        ++g_ListRingLineLength;
+    // Counted in a local: the ring's bytes may alias the global count, which would be stored at every step.
+    uint32_t length = 0;
+    if (g_LineRing != nullptr) {
+        const uint32_t used = RingUsed();
+        uint32_t pos = RingIndex(g_Listing.ringWrite);
+        while (length < used) {
+            pos = (pos + kLineRingSize - 1) % kLineRingSize;
+            const uint8_t b = g_LineRing[pos];
+            if (b == 10 || b == 0xFF)
+                break;
+            ++length;
+        }
     }
+    g_ListRingLineLength = length;
 }
 
 // Appends one character to the copy of the current line. The ring never overruns the text that the listing has

@@ -118,13 +118,14 @@ void AsmLineRingAppendSlow(int c);
 {
     constexpr uint32_t kRing = static_cast<uint32_t>(kLineRingSize);
     AsmListSettle();
+    // The ring positions are kept below kRing by every routine that moves them; the ring has room for one more
+    // character while the position behind the write position is not the read position.
     if (g_LineRing != nullptr && g_ListRingLineLength < kListLineMax) {
-        const uint32_t read = g_Listing.ringRead % kRing;
         const uint32_t write = g_Listing.ringWrite % kRing;
-        if ((write + kRing - read) % kRing < kRing - 1) {
+        const uint32_t next = (write + 1) % kRing;
+        if (next != g_Listing.ringRead % kRing) {
             g_LineRing[write] = static_cast<uint8_t>(c);
-            g_Listing.ringRead = read;
-            g_Listing.ringWrite = (write + 1) % kRing;
+            g_Listing.ringWrite = next;
             g_ListRingLineLength = (c == 10 || c == -1) ? 0 : g_ListRingLineLength + 1;
             g_Reader.charListed = true;
             return;
@@ -176,7 +177,6 @@ inline void AsmListCopyPlain(const uint8_t* bytes, uint32_t n)
         const uint32_t used = (write + kRing - read) % kRing;
         if (used + n < kRing && write + n <= kRing) {
             AsmCopyFewBytes(g_LineRing + write, bytes, n);
-            g_Listing.ringRead = read;
             g_Listing.ringWrite = (write + n) % kRing;
             g_ListRingLineLength += n;
             g_Reader.charListed = true;
@@ -192,6 +192,11 @@ void AsmLineRingRestart();
 // Counts again the characters of the unterminated line at the ring's end (after the listing took text out).
 void AsmLineRingRecount();
 // The characters in the ring that the listing has not taken.
-uint32_t AsmLineRingUsed();
+inline uint32_t AsmLineRingUsed()
+{
+    constexpr uint32_t kRing = static_cast<uint32_t>(kLineRingSize);
+    AsmListSettle();
+    return (g_Listing.ringWrite % kRing + kRing - g_Listing.ringRead % kRing) % kRing;
+}
 // Empties the ring (the build reset).
 void AsmLineRingReset();
