@@ -1,5 +1,6 @@
 #include "asm/front/macro_text.h"
 
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -96,12 +97,9 @@ std::string ReadWord()
 }
 
 // A name compared with a parameter: a leading '#', '`', '$' or '.' is not part of it.
-const char* ParamComparable(const std::string& word)
+bool HasParamPrefix(std::string_view word)
 {
-    const char* p = word.c_str();
-    if (*p == '#' || *p == '`' || *p == '$' || *p == '.')
-        ++p;
-    return p;
+    return !word.empty() && (word[0] == '#' || word[0] == '`' || word[0] == '$' || word[0] == '.');
 }
 
 }  // namespace
@@ -282,7 +280,7 @@ struct BodyWriter {
         }
         bytes.push_back(static_cast<uint8_t>(c));
     }
-    void PutText(const std::string& text)
+    void PutText(std::string_view text)
     {
         if (bytes.size() + text.size() <= limit) {
             bytes.insert(bytes.end(), text.begin(), text.end());
@@ -293,25 +291,15 @@ struct BodyWriter {
     }
 };
 
-// A blank is current in the body: it and the blanks after it in the buffered line go into the body at once, and
-// the last of them becomes current (the loop takes it as any other character). Returns false when there is no such
-// run, or when the body's limit falls within it (the loop reports it at its byte).
-bool TakeBlankRun(BodyWriter& out)
-{
-    const uint8_t* end = nullptr;
-    const uint8_t* run = AsmPlainRun(&end);
-    if (run == nullptr)
-        return false;
-    size_t n = 0;
-    while (run + n < end && (run[n] == ' ' || run[n] == '\t'))
-        ++n;
-    if (n == 0 || out.bytes.size() + n > out.limit)
-        return false;
-    out.bytes.push_back(static_cast<uint8_t>(g_Reader.curChar));
-    out.bytes.insert(out.bytes.end(), run, run + n - 1);
-    AsmTakePlain(static_cast<uint32_t>(n));
-    return true;
-}
+// The collector's state between the characters of a body.
+struct BodyScan {
+    const std::vector<MacroParam>* params = nullptr;
+    BodyWriter out;
+    int nesting = 0;    // bodies opened inside this one and not yet closed
+    int wordIndex = 0;  // words read so far on the line
+    int quote = 0;      // the quote of an open string on the line, or 0
+    size_t lineStart = 0;
+};
 
 // Copies a comment that starts at the current character (';' or the '/' of "//" already taken into the body)
 // up to the line end, which stays current.
@@ -341,18 +329,173 @@ void CopyBlockComment(BodyWriter& out)
     }
 }
 
-int ParamNumber(const std::vector<MacroParam>& params, const std::string& word)
+int ParamNumber(const std::vector<MacroParam>& params, std::string_view word)
 {
-    const char* from = ParamComparable(word);
-    const std::string_view name(from, word.size() - static_cast<size_t>(from - word.c_str()));
+    if (HasParamPrefix(word))
+        word.remove_prefix(1);
     for (size_t i = 0; i < params.size(); ++i)
-        if (AsciiEqualNoCase(name, params[i].name))
+        if (AsciiEqualNoCase(word, params[i].name))
             return static_cast<int>(i + 1);
     return 0;
 }
 
-// Closes the body at an ENDM: the blanks before it go; a line end before it becomes a blank unless `loop`.
-void CloseBody(BodyWriter& out, size_t lineStart, bool loop)
+// The next word of a body line: counts the bodies that it opens or closes. True for the ENDM that closes this body.
+bool WordEndsBody(BodyScan& scan, std::string_view word)
+{
+    const int index = scan.wordIndex++;
+    if (index == 0) {
+        if (AsciiEqualNoCase(word, "ENDM")) {
+            if (scan.nesting == 0)
+                return true;
+            --scan.nesting;
+        } else if (AsciiEqualNoCase(word, "REPEAT") || AsciiEqualNoCase(word, "FOR") ||
+                   AsciiEqualNoCase(word, "FORC")) {
+            ++scan.nesting;
+        }
+    } else if (index == 1 && (AsciiEqualNoCase(word, "MACRO") || AsciiEqualNoCase(word, "EXPAND"))) {
+        ++scan.nesting;
+    }
+    return false;
+}
+
+// A body word other than the closing ENDM goes in as it stands, or as the marker of the parameter it names (a
+// leading '#', '`', '$' or '.' stays in front of the marker: #N is the immediate of the argument). True for a
+// parameter: a '&' right after it joins it to what follows and is dropped.
+bool PutWord(BodyScan& scan, std::string_view word)
+{
+    const int n = ParamNumber(*scan.params, word);
+    if (n == 0) {
+        scan.out.PutText(word);
+        return false;
+    }
+    if (HasParamPrefix(word))
+        scan.out.Put(word[0]);
+    scan.out.Put(0);
+    scan.out.Put(n);
+    return true;
+}
+
+// The bytes that a body line treats as more than text: quotes, comments, escapes and joins.
+constexpr std::array<bool, 256> kBodyMarkBytes = [] {
+    std::array<bool, 256> marks{};
+    for (const uint8_t c : {'"', '\'', ';', '/', '!', '&'})
+        marks[c] = true;
+    return marks;
+}();
+
+bool IsWordByte(uint8_t b) { return AsmIsMacroWordChar(static_cast<int8_t>(b)); }
+
+// The plain case of a body line, which is most of every body: the current character and the plain bytes after it
+// in the buffered line are collected by pointer. The bytes are delivered as they stand and only a line end stops
+// the run, so each character means here what it means to the character loop below, which this does as it would,
+// with the same state. It stops, leaving the character at which it stopped current, at the end of the line (read),
+// after the closing ENDM's word (true), or before what needs the reader: a block comment, and a word, comment or
+// escape that reaches the end of the buffer before its line end. A body near its limit is left to the loop, which
+// reports the overflow at its byte; within the run the body grows by at most two bytes a character.
+bool CollectPlainStretch(BodyScan& scan)
+{
+    const uint8_t* end = nullptr;
+    const uint8_t* const run = AsmPlainRun(&end);
+    if (run == nullptr || run == g_Reader.fileBuffer || !k_ReaderPlainByte[run[-1]] ||
+        static_cast<int8_t>(run[-1]) != g_Reader.curChar)
+        return false;
+    const uint8_t* const first = run - 1;  // holds the current character
+    const uint8_t* const stop = run + AsmPlainRunLength(run, end);
+    // The read after the last plain byte gives a line end, or something only the reader can tell.
+    const bool lineEnds = stop < end && (*stop == '\n' || *stop == '\r');
+    std::vector<uint8_t>& bytes = scan.out.bytes;
+    const size_t base = bytes.size();
+    const size_t room = 2 * static_cast<size_t>(stop - first);
+    if (base + room > scan.out.limit)
+        return false;
+    bytes.resize(base + room);
+    uint8_t* w = bytes.data() + base;
+    const uint8_t* p = first;
+    bool ends = false;
+    while (p < stop) {
+        if (scan.quote != 0) {
+            while (p < stop && *p != scan.quote)
+                *w++ = *p++;
+            if (p < stop) {
+                *w++ = *p++;
+                scan.quote = 0;
+            }
+            continue;
+        }
+        const uint8_t c = *p;
+        if (!kBodyMarkBytes[c] && !IsWordByte(c)) {
+            *w++ = c;
+            ++p;
+            continue;
+        }
+        const uint8_t* const next = p + 1;
+        // The character read after c (a line end behind the last one, once lineEnds says so).
+        const int after = next < stop ? static_cast<int8_t>(*next) : 10;
+        if (c == '"' || c == '\'') {
+            scan.quote = c;
+            *w++ = c;
+            ++p;
+            continue;
+        }
+        if (c == ';' || (c == '/' && after == '/')) {
+            if (!lineEnds)
+                break;
+            while (p < stop)
+                *w++ = *p++;
+            continue;
+        }
+        if (c == '/' || c == kMacroEscape || c == kMacroJoin) {
+            if ((next == stop && !lineEnds) || (c == '/' && after == '*'))
+                break;
+            if (c == '/') {
+                *w++ = c;
+            } else if (c == kMacroEscape) {
+                if (IsSpecial(after)) {
+                    *w++ = *next;
+                    ++p;
+                }
+            } else if (!AsmIsMacroWordChar(after)) {
+                *w++ = c;
+            }
+            ++p;
+            continue;
+        }
+        const uint8_t* e = next;
+        while (e < stop && IsWordByte(*e))
+            ++e;
+        if (e == stop && !lineEnds)
+            break;
+        const std::string_view word(reinterpret_cast<const char*>(p), static_cast<size_t>(e - p));
+        if (WordEndsBody(scan, word)) {
+            p = e;
+            ends = true;
+            break;
+        }
+        if (const int n = ParamNumber(*scan.params, word)) {
+            if (HasParamPrefix(word))
+                *w++ = c;
+            *w++ = 0;
+            *w++ = static_cast<uint8_t>(n);
+            p = e < stop && *e == kMacroJoin ? e + 1 : e;
+        } else {
+            while (p < e)
+                *w++ = *p++;
+        }
+    }
+    bytes.resize(static_cast<size_t>(w - bytes.data()));
+    // The character at p becomes current: a byte of the run, or the read behind it.
+    if (p < stop) {
+        AsmTakePlain(static_cast<uint32_t>(p - first));
+    } else {
+        AsmTakePlain(static_cast<uint32_t>(stop - run));
+        AsmReadChar();
+    }
+    return ends;
+}
+
+// Closes the body at an ENDM: the blanks before it go; a line end before it becomes a blank unless `loop`. Then
+// the rest of the ENDM line, which may hold a comment only.
+std::vector<uint8_t> CloseBody(BodyWriter& out, size_t lineStart, bool loop)
 {
     out.bytes.resize(lineStart);
     while (!out.bytes.empty() && (out.bytes.back() == ' ' || out.bytes.back() == '\t'))
@@ -361,6 +504,17 @@ void CloseBody(BodyWriter& out, size_t lineStart, bool loop)
         out.bytes.back() = ' ';
     out.bytes.push_back(0);
     out.bytes.push_back(0);
+    while (g_Reader.curChar == ' ' || g_Reader.curChar == '\t')
+        AsmReadChar();
+    if (g_Reader.curChar == ';')
+        AsmSkipLine();
+    else if (g_Reader.curChar == '/' && AsmSkipSlashComment() == AsmComment::None)
+        AsmFatal(msg::Macro_Error);
+    while (g_Reader.curChar == ' ' || g_Reader.curChar == '\t')
+        AsmReadChar();
+    if (!AtLineEnd())
+        AsmFatal(msg::Macro_Error);
+    return std::move(out.bytes);
 }
 
 }  // namespace
@@ -373,7 +527,9 @@ std::vector<uint8_t> AsmCollectMacroBody(const std::vector<MacroParam>& params, 
         ~Collecting() { g_CollectingMacro = 0; }
     } collecting;
 
-    BodyWriter out;
+    BodyScan scan;
+    scan.params = &params;
+    BodyWriter& out = scan.out;
     out.limit = limit;
     out.bytes.reserve(std::min<size_t>(limit, 512));  // most bodies are a few short lines: no growth on the way
     if (g_Reader.curChar == -1) {
@@ -382,12 +538,10 @@ std::vector<uint8_t> AsmCollectMacroBody(const std::vector<MacroParam>& params, 
     }
     if (lineEndCurrent)
         AsmReadChar();  // past the end of the definition line
-    int nesting = 0;
-    int wordIndex = 0;
-    int quote = 0;
-    size_t lineStart = 0;
     std::string word;  // the word at hand, its buffer kept from word to word
     for (;;) {
+        if (CollectPlainStretch(scan))
+            return CloseBody(out, scan.lineStart, loop);
         const int c = g_Reader.curChar;
         if (c == -1) {
             AsmFatal(msg::Macro_Error);
@@ -395,21 +549,21 @@ std::vector<uint8_t> AsmCollectMacroBody(const std::vector<MacroParam>& params, 
         }
         if (c == 10) {
             out.Put('\n');
-            lineStart = out.bytes.size();
-            wordIndex = 0;
-            quote = 0;
+            scan.lineStart = out.bytes.size();
+            scan.wordIndex = 0;
+            scan.quote = 0;
             AsmReadChar();
             continue;
         }
-        if (quote != 0) {
+        if (scan.quote != 0) {
             out.Put(c);
-            if (c == quote)
-                quote = 0;
+            if (c == scan.quote)
+                scan.quote = 0;
             AsmReadChar();
             continue;
         }
         if (c == '"' || c == '\'') {
-            quote = c;
+            scan.quote = c;
             out.Put(c);
             AsmReadChar();
             continue;
@@ -445,48 +599,14 @@ std::vector<uint8_t> AsmCollectMacroBody(const std::vector<MacroParam>& params, 
             continue;
         }
         if (!AsmIsMacroWordChar(c)) {
-            if ((c == ' ' || c == '\t') && TakeBlankRun(out))
-                continue;
             out.Put(c);
             AsmReadChar();
             continue;
         }
         ReadWordInto(word);
-        const int index = wordIndex++;
-        if (index == 0) {
-            if (AsciiEqualNoCase(word, "ENDM")) {
-                if (nesting == 0) {
-                    CloseBody(out, lineStart, loop);
-                    while (g_Reader.curChar == ' ' || g_Reader.curChar == '\t')
-                        AsmReadChar();
-                    if (g_Reader.curChar == ';')
-                        AsmSkipLine();
-                    else if (g_Reader.curChar == '/' && AsmSkipSlashComment() == AsmComment::None)
-                        AsmFatal(msg::Macro_Error);
-                    while (g_Reader.curChar == ' ' || g_Reader.curChar == '\t')
-                        AsmReadChar();
-                    if (!AtLineEnd())
-                        AsmFatal(msg::Macro_Error);
-                    return std::move(out.bytes);
-                }
-                --nesting;
-            } else if (AsciiEqualNoCase(word, "REPEAT") || AsciiEqualNoCase(word, "FOR") ||
-                       AsciiEqualNoCase(word, "FORC")) {
-                ++nesting;
-            }
-        } else if (index == 1 && (AsciiEqualNoCase(word, "MACRO") || AsciiEqualNoCase(word, "EXPAND"))) {
-            ++nesting;
-        }
-        if (const int n = ParamNumber(params, word)) {
-            // A leading '#', '`', '$' or '.' stays in front of the argument (#N is the immediate of the argument).
-            if (ParamComparable(word) != word.c_str())
-                out.Put(word[0]);
-            out.Put(0);
-            out.Put(n);
-            if (g_Reader.curChar == kMacroJoin)
-                AsmReadChar();
-        } else {
-            out.PutText(word);
-        }
+        if (WordEndsBody(scan, word))
+            return CloseBody(out, scan.lineStart, loop);
+        if (PutWord(scan, word) && g_Reader.curChar == kMacroJoin)
+            AsmReadChar();
     }
 }
