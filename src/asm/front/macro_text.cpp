@@ -104,11 +104,53 @@ bool HasParamPrefix(std::string_view word)
 
 }  // namespace
 
+namespace {
+
+constexpr int kMacroWordClasses = kCharDigit | kCharLetter | kCharStatementStart | kCharDbcsLead;
+
+// A byte of a buffered line: never the byte 0xFF, which alone reads as the end of input (-1).
+bool IsWordByte(uint8_t b) { return (AsmCharClass(b) & kMacroWordClasses) != 0; }
+
+// The current character and the plain bytes after it in the buffered line, for the readers below that take the
+// common case of a line by pointer: the reads would deliver these bytes as they stand, each meaning what it means
+// to the character loops, and only a line end (or the end of the buffer) stops them.
+struct BufferedLine {
+    const uint8_t* first = nullptr;  // the current character
+    const uint8_t* stop = nullptr;   // behind the last plain byte
+    bool lineEnds = false;           // the read behind them gives a line end (not something only the reader knows)
+
+    // False when the next read is not plain or the current character is not the byte before it.
+    bool Open()
+    {
+        const uint8_t* end = nullptr;
+        const uint8_t* const run = AsmPlainRun(&end);
+        if (run == nullptr || run == g_Reader.fileBuffer || !k_ReaderPlainByte[run[-1]] ||
+            static_cast<int8_t>(run[-1]) != g_Reader.curChar)
+            return false;
+        first = run - 1;
+        stop = run + AsmPlainRunLength(run, end);
+        lineEnds = stop < end && (*stop == '\n' || *stop == '\r');
+        return true;
+    }
+    // Reads up to p, which becomes current: a byte of the run, or at stop the read behind it.
+    void ReadUpTo(const uint8_t* p) const
+    {
+        if (p < stop) {
+            AsmTakePlain(static_cast<uint32_t>(p - first));
+        } else {
+            AsmTakePlain(static_cast<uint32_t>(stop - first - 1));
+            AsmReadChar();
+        }
+    }
+};
+
+}  // namespace
+
 bool AsmIsMacroWordChar(int c)
 {
     if (c == -1)
         return false;
-    return (AsmCharClass(c) & (kCharDigit | kCharLetter | kCharStatementStart | kCharDbcsLead)) != 0;
+    return (AsmCharClass(c) & kMacroWordClasses) != 0;
 }
 
 bool AsmMacroEscape(std::string* out)
@@ -199,9 +241,52 @@ std::string AsmCollectMacroArg(int open, int close, int error, int mode, bool ke
     }
 }
 
+namespace {
+
+// The common parameter list, names separated by commas and blanks up to the line end, read by pointer over the
+// buffered line as the general reader would read it; false, with nothing read, for anything else (a qualifier, a
+// comment, a character that is no name, a line that goes on past the buffer, more than 255 names).
+bool ParsePlainParams(std::vector<MacroParam>& params)
+{
+    BufferedLine line;
+    if (!line.Open() || !line.lineEnds)
+        return false;
+    size_t count = 0;
+    for (const uint8_t* p = line.first; p < line.stop;) {
+        if (*p == ' ' || *p == '\t' || *p == ',') {
+            ++p;
+        } else if (IsWordByte(*p)) {
+            while (p < line.stop && IsWordByte(*p))
+                ++p;
+            ++count;
+        } else {
+            return false;
+        }
+    }
+    if (count > 255)
+        return false;
+    params.reserve(count);
+    for (const uint8_t* p = line.first; p < line.stop;) {
+        if (!IsWordByte(*p)) {
+            ++p;
+            continue;
+        }
+        const uint8_t* const name = p;
+        while (p < line.stop && IsWordByte(*p))
+            ++p;
+        params.emplace_back().name.assign(name, p);
+    }
+    line.ReadUpTo(line.stop);
+    return true;
+}
+
+}  // namespace
+
 std::vector<MacroParam> AsmParseMacroParams()
 {
     std::vector<MacroParam> params;
+    if (ParsePlainParams(params))
+        return params;
     for (;;) {
         SkipBlanks();
         if (AtLineEnd() || g_Reader.curChar == ';')
@@ -329,18 +414,20 @@ void CopyBlockComment(BodyWriter& out)
     }
 }
 
-int ParamNumber(const std::vector<MacroParam>& params, std::string_view word)
+// The number of the parameter that a body word names (its prefix, if any, left out), or 0.
+inline int ParamNumber(const std::vector<MacroParam>& params, std::string_view word)
 {
-    if (HasParamPrefix(word))
-        word.remove_prefix(1);
-    for (size_t i = 0; i < params.size(); ++i)
-        if (AsciiEqualNoCase(word, params[i].name))
+    const size_t count = params.size();
+    for (size_t i = 0; i < count; ++i) {
+        const std::string& name = params[i].name;
+        if (name.size() == word.size() && AsciiEqualNoCase(word, name))
             return static_cast<int>(i + 1);
+    }
     return 0;
 }
 
 // The next word of a body line: counts the bodies that it opens or closes. True for the ENDM that closes this body.
-bool WordEndsBody(BodyScan& scan, std::string_view word)
+inline bool WordEndsBody(BodyScan& scan, std::string_view word)
 {
     const int index = scan.wordIndex++;
     if (index == 0) {
@@ -363,12 +450,13 @@ bool WordEndsBody(BodyScan& scan, std::string_view word)
 // parameter: a '&' right after it joins it to what follows and is dropped.
 bool PutWord(BodyScan& scan, std::string_view word)
 {
-    const int n = ParamNumber(*scan.params, word);
+    const bool prefixed = HasParamPrefix(word);
+    const int n = ParamNumber(*scan.params, word.substr(prefixed ? 1 : 0));
     if (n == 0) {
         scan.out.PutText(word);
         return false;
     }
-    if (HasParamPrefix(word))
+    if (prefixed)
         scan.out.Put(word[0]);
     scan.out.Put(0);
     scan.out.Put(n);
@@ -383,8 +471,6 @@ constexpr std::array<bool, 256> kBodyMarkBytes = [] {
     return marks;
 }();
 
-bool IsWordByte(uint8_t b) { return AsmIsMacroWordChar(static_cast<int8_t>(b)); }
-
 // The plain case of a body line, which is most of every body: the current character and the plain bytes after it
 // in the buffered line are collected by pointer. The bytes are delivered as they stand and only a line end stops
 // the run, so each character means here what it means to the character loop below, which this does as it would,
@@ -394,15 +480,12 @@ bool IsWordByte(uint8_t b) { return AsmIsMacroWordChar(static_cast<int8_t>(b)); 
 // reports the overflow at its byte; within the run the body grows by at most two bytes a character.
 bool CollectPlainStretch(BodyScan& scan)
 {
-    const uint8_t* end = nullptr;
-    const uint8_t* const run = AsmPlainRun(&end);
-    if (run == nullptr || run == g_Reader.fileBuffer || !k_ReaderPlainByte[run[-1]] ||
-        static_cast<int8_t>(run[-1]) != g_Reader.curChar)
+    BufferedLine line;
+    if (!line.Open())
         return false;
-    const uint8_t* const first = run - 1;  // holds the current character
-    const uint8_t* const stop = run + AsmPlainRunLength(run, end);
-    // The read after the last plain byte gives a line end, or something only the reader can tell.
-    const bool lineEnds = stop < end && (*stop == '\n' || *stop == '\r');
+    const uint8_t* const first = line.first;
+    const uint8_t* const stop = line.stop;
+    const bool lineEnds = line.lineEnds;
     std::vector<uint8_t>& bytes = scan.out.bytes;
     const size_t base = bytes.size();
     const size_t room = 2 * static_cast<size_t>(stop - first);
@@ -411,32 +494,36 @@ bool CollectPlainStretch(BodyScan& scan)
     bytes.resize(base + room);
     uint8_t* w = bytes.data() + base;
     const uint8_t* p = first;
+    // The rest of a string up to its closing quote, or up to the line end, goes in as it stands.
+    auto copyString = [&] {
+        const auto* close = static_cast<const uint8_t*>(std::memchr(p, scan.quote, static_cast<size_t>(stop - p)));
+        const uint8_t* const to = close != nullptr ? close + 1 : stop;
+        std::memcpy(w, p, static_cast<size_t>(to - p));
+        w += to - p;
+        p = to;
+        if (close != nullptr)
+            scan.quote = 0;
+    };
+    if (scan.quote != 0)
+        copyString();
     bool ends = false;
     while (p < stop) {
-        if (scan.quote != 0) {
-            while (p < stop && *p != scan.quote)
-                *w++ = *p++;
-            if (p < stop) {
-                *w++ = *p++;
-                scan.quote = 0;
-            }
-            continue;
-        }
         const uint8_t c = *p;
         if (!kBodyMarkBytes[c] && !IsWordByte(c)) {
             *w++ = c;
             ++p;
             continue;
         }
-        const uint8_t* const next = p + 1;
-        // The character read after c (a line end behind the last one, once lineEnds says so).
-        const int after = next < stop ? static_cast<int8_t>(*next) : 10;
         if (c == '"' || c == '\'') {
             scan.quote = c;
             *w++ = c;
             ++p;
+            copyString();
             continue;
         }
+        const uint8_t* const next = p + 1;
+        // The character read after c (a line end behind the last one, once lineEnds says so).
+        const int after = next < stop ? static_cast<int8_t>(*next) : 10;
         if (c == ';' || (c == '/' && after == '/')) {
             if (!lineEnds)
                 break;
@@ -471,8 +558,9 @@ bool CollectPlainStretch(BodyScan& scan)
             ends = true;
             break;
         }
-        if (const int n = ParamNumber(*scan.params, word)) {
-            if (HasParamPrefix(word))
+        const bool prefixed = HasParamPrefix(word);
+        if (const int n = ParamNumber(*scan.params, word.substr(prefixed ? 1 : 0))) {
+            if (prefixed)
                 *w++ = c;
             *w++ = 0;
             *w++ = static_cast<uint8_t>(n);
@@ -483,13 +571,7 @@ bool CollectPlainStretch(BodyScan& scan)
         }
     }
     bytes.resize(static_cast<size_t>(w - bytes.data()));
-    // The character at p becomes current: a byte of the run, or the read behind it.
-    if (p < stop) {
-        AsmTakePlain(static_cast<uint32_t>(p - first));
-    } else {
-        AsmTakePlain(static_cast<uint32_t>(stop - run));
-        AsmReadChar();
-    }
+    line.ReadUpTo(p);
     return ends;
 }
 
