@@ -251,30 +251,19 @@ bool ParsePlainParams(std::vector<MacroParam>& params)
     BufferedLine line;
     if (!line.Open() || !line.lineEnds)
         return false;
-    size_t count = 0;
     for (const uint8_t* p = line.first; p < line.stop;) {
         if (*p == ' ' || *p == '\t' || *p == ',') {
             ++p;
-        } else if (IsWordByte(*p)) {
-            while (p < line.stop && IsWordByte(*p))
-                ++p;
-            ++count;
-        } else {
-            return false;
-        }
-    }
-    if (count > 255)
-        return false;
-    params.reserve(count);
-    for (const uint8_t* p = line.first; p < line.stop;) {
-        if (!IsWordByte(*p)) {
-            ++p;
             continue;
+        }
+        if (!IsWordByte(*p) || params.size() == 255) {
+            params.clear();
+            return false;
         }
         const uint8_t* const name = p;
         while (p < line.stop && IsWordByte(*p))
             ++p;
-        params.emplace_back().name.assign(name, p);
+        params.push_back(MacroParam{std::string(name, p), kMacroParamPlain, std::string()});
     }
     line.ReadUpTo(line.stop);
     return true;
@@ -282,11 +271,12 @@ bool ParsePlainParams(std::vector<MacroParam>& params)
 
 }  // namespace
 
-std::vector<MacroParam> AsmParseMacroParams()
+void AsmParseMacroParams(std::vector<MacroParam>* list)
 {
-    std::vector<MacroParam> params;
+    std::vector<MacroParam>& params = *list;
+    params.clear();
     if (ParsePlainParams(params))
-        return params;
+        return;
     for (;;) {
         SkipBlanks();
         if (AtLineEnd() || g_Reader.curChar == ';')
@@ -304,7 +294,7 @@ std::vector<MacroParam> AsmParseMacroParams()
         p.name = ReadWord();
         if (p.name.empty() || params.size() >= 255) {
             AsmFatal(msg::Macro_Error);
-            return params;
+            return;
         }
         SkipBlanks();
         bool last = false;
@@ -328,7 +318,7 @@ std::vector<MacroParam> AsmParseMacroParams()
                     last = true;
                 } else {
                     AsmFatal(msg::Macro_Error);
-                    return params;
+                    return;
                 }
             }
         }
@@ -347,14 +337,13 @@ std::vector<MacroParam> AsmParseMacroParams()
     }
     if (!AtLineEnd())
         AsmFatal(msg::Macro_Error);
-    return params;
 }
 
 namespace {
 
 // The body under construction.
 struct BodyWriter {
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t>& bytes;
     size_t limit = 0;
 
     void Put(int c)
@@ -378,7 +367,7 @@ struct BodyWriter {
 
 // The collector's state between the characters of a body.
 struct BodyScan {
-    const std::vector<MacroParam>* params = nullptr;
+    const std::vector<MacroParam>& params;
     BodyWriter out;
     int nesting = 0;    // bodies opened inside this one and not yet closed
     int wordIndex = 0;  // words read so far on the line
@@ -451,7 +440,7 @@ inline bool WordEndsBody(BodyScan& scan, std::string_view word)
 bool PutWord(BodyScan& scan, std::string_view word)
 {
     const bool prefixed = HasParamPrefix(word);
-    const int n = ParamNumber(*scan.params, word.substr(prefixed ? 1 : 0));
+    const int n = ParamNumber(scan.params, word.substr(prefixed ? 1 : 0));
     if (n == 0) {
         scan.out.PutText(word);
         return false;
@@ -559,7 +548,7 @@ bool CollectPlainStretch(BodyScan& scan)
             break;
         }
         const bool prefixed = HasParamPrefix(word);
-        if (const int n = ParamNumber(*scan.params, word.substr(prefixed ? 1 : 0))) {
+        if (const int n = ParamNumber(scan.params, word.substr(prefixed ? 1 : 0))) {
             if (prefixed)
                 *w++ = c;
             *w++ = 0;
@@ -577,7 +566,7 @@ bool CollectPlainStretch(BodyScan& scan)
 
 // Closes the body at an ENDM: the blanks before it go; a line end before it becomes a blank unless `loop`. Then
 // the rest of the ENDM line, which may hold a comment only.
-std::vector<uint8_t> CloseBody(BodyWriter& out, size_t lineStart, bool loop)
+void CloseBody(BodyWriter& out, size_t lineStart, bool loop)
 {
     out.bytes.resize(lineStart);
     while (!out.bytes.empty() && (out.bytes.back() == ' ' || out.bytes.back() == '\t'))
@@ -596,38 +585,39 @@ std::vector<uint8_t> CloseBody(BodyWriter& out, size_t lineStart, bool loop)
         AsmReadChar();
     if (!AtLineEnd())
         AsmFatal(msg::Macro_Error);
-    return std::move(out.bytes);
 }
 
 }  // namespace
 
-std::vector<uint8_t> AsmCollectMacroBody(const std::vector<MacroParam>& params, size_t limit, bool lineEndCurrent,
-                                         bool loop)
+bool AsmCollectMacroBody(std::vector<uint8_t>* body, const std::vector<MacroParam>& params, size_t limit,
+                         bool lineEndCurrent, bool loop)
 {
     struct Collecting {
         Collecting() { g_CollectingMacro = 1; }
         ~Collecting() { g_CollectingMacro = 0; }
     } collecting;
 
-    BodyScan scan;
-    scan.params = &params;
+    body->clear();
+    body->reserve(std::min<size_t>(limit, 512));  // most bodies are a few short lines: no growth on the way
+    BodyScan scan{params, BodyWriter{*body, limit}};
     BodyWriter& out = scan.out;
-    out.limit = limit;
-    out.bytes.reserve(std::min<size_t>(limit, 512));  // most bodies are a few short lines: no growth on the way
     if (g_Reader.curChar == -1) {
         AsmFatal(msg::Macro_Error);
-        return {};
+        return false;
     }
     if (lineEndCurrent)
         AsmReadChar();  // past the end of the definition line
     std::string word;  // the word at hand, its buffer kept from word to word
     for (;;) {
-        if (CollectPlainStretch(scan))
-            return CloseBody(out, scan.lineStart, loop);
+        if (CollectPlainStretch(scan)) {
+            CloseBody(out, scan.lineStart, loop);
+            return true;
+        }
         const int c = g_Reader.curChar;
         if (c == -1) {
             AsmFatal(msg::Macro_Error);
-            return {};
+            body->clear();
+            return false;
         }
         if (c == 10) {
             out.Put('\n');
@@ -686,9 +676,19 @@ std::vector<uint8_t> AsmCollectMacroBody(const std::vector<MacroParam>& params, 
             continue;
         }
         ReadWordInto(word);
-        if (WordEndsBody(scan, word))
-            return CloseBody(out, scan.lineStart, loop);
+        if (WordEndsBody(scan, word)) {
+            CloseBody(out, scan.lineStart, loop);
+            return true;
+        }
         if (PutWord(scan, word) && g_Reader.curChar == kMacroJoin)
             AsmReadChar();
     }
+}
+
+std::vector<uint8_t> AsmCollectMacroBody(const std::vector<MacroParam>& params, size_t limit, bool lineEndCurrent,
+                                         bool loop)
+{
+    std::vector<uint8_t> body;
+    AsmCollectMacroBody(&body, params, limit, lineEndCurrent, loop);
+    return body;
 }
