@@ -498,7 +498,7 @@ bool CollectPlainStretch(BodyScan& scan)
     bool ends = false;
     while (p < stop) {
         const uint8_t c = *p;
-        if (!kBodyMarkBytes[c] && !IsWordByte(c)) {
+        if (c == ' ' || (!kBodyMarkBytes[c] && !IsWordByte(c))) {  // blanks first: most of a body's bytes
             *w++ = c;
             ++p;
             continue;
