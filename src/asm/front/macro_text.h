@@ -52,9 +52,10 @@ std::string AsmCollectMacroArg(int open, int close, int error, int mode, bool ke
 // The end of input is fatal `error`.
 void AsmSkipContinuation(int error);
 
-// The parameter list of a definition, up to the end of the line (the line end stays current). Names separated
-// by ',' and blanks, each optionally followed by ':' and REQ, VARARG or =<default>; VARARG ends the list.
-// Anything else, and a bad qualifier, is fatal 124. More than 255 parameters are fatal 124 as well.
+// Reads the parameter list of a definition into *params (replacing what it held), up to the end of the line (the
+// line end stays current). Names separated by ',' and blanks, each optionally followed by ':' and REQ, VARARG or
+// =<default>; VARARG ends the list. Anything else, and a bad qualifier, is fatal 124. More than 255 parameters
+// are fatal 124 as well.
 void AsmParseMacroParams(std::vector<MacroParam>* params);
 
 // Collects a body from the line after the current one up to the matching ENDM (REPEAT, FOR, FORC and a second
