@@ -348,11 +348,10 @@ struct BodyWriter {
 
     void Put(int c)
     {
-        if (bytes.size() >= limit) {
+        if (bytes.size() < limit) [[likely]]
+            bytes.push_back(static_cast<uint8_t>(c));
+        else
             AsmFatal(msg::Buffer_Over);
-            return;
-        }
-        bytes.push_back(static_cast<uint8_t>(c));
     }
     void PutText(std::string_view text)
     {
