@@ -432,6 +432,44 @@ TEST_F(MacroNesting, ATreeOfInvocationsIsNoLoop)
     EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("TREE.QL3")), expected.size()), expected);
 }
 
+// A definition is read in runs of the file's buffered bytes, and a file is read into that buffer a block at a time
+// from its start. Wherever a block of the include file below ends within the definition (in a parameter's name, in a
+// parameter, at a join, between an escape and the character it escapes, in a comment, in the ENDM), the macro is the
+// same: 0x&First&0 with First = 1 is 0x10, and the escaped '&' after Second stays an AND (2 & 3).
+TEST_F(MacroNesting, ADefinitionReadsTheSameAcrossTheEndOfABufferedBlock)
+{
+    constexpr size_t kBlock = 16384;
+    const std::string text = "Pair    MACRO First, Second\n"
+                             "        DW 0x&First&0, Second!&3, Second ; First Second\n"
+                             "        ENDM ; Pair\n";
+    WriteFileBytes(Work("EDGE.ASM"), WithOptionBlockAtTheEnd("        CHIP    QL3P7077\n        INCLUDE EDGE.INC\n"
+                                                             "        Pair 1, 2\n        RET\n"));
+    // Where the block ends: after the first `at` bytes of the definition.
+    const size_t body = text.find('\n') + 1;
+    const size_t line = text.find('\n', body);
+    const size_t ats[] = {text.find("First,") + 2,   text.find(", Second") + 1,  body - 1,
+                          body,                      text.find("x&") + 1,        text.find("&First") + 1,
+                          text.find("First&") + 2,   text.find("&0"),            text.find("&0") + 1,
+                          text.find("!&") + 1,       text.find("Second,") + 3,   text.find("; First") + 4,
+                          line,                      line + 1,                   text.find("ENDM") + 2,
+                          text.size() - 1};
+    for (const size_t at : ats) {
+        SCOPED_TRACE("block end at definition byte " + std::to_string(at));
+        // Comment lines fill the file up to where the block should end.
+        std::string fill;
+        for (size_t room = kBlock - at; room > 0;) {
+            const size_t length = std::min<size_t>(room, 64);
+            fill += length == 1 ? std::string("\n") : ";" + std::string(length - 2, 'x') + "\n";
+            room -= length;
+        }
+        WriteFileBytes(Work("EDGE.INC"), fill + text);
+        const ProgramRun run = program.Run({"/a", "EDGE.ASM"});
+        ASSERT_FALSE(run.timedOut);
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err << ReadFileBytes(Work("EDGE.ERR"));
+        EXPECT_EQ(ProgramFileCodeWords(ReadFileBytes(Work("EDGE.QL3")), 4), (std::vector<uint16_t>{0x10, 2, 2, kRet}));
+    }
+}
+
 // ---- includes -------------------------------------------------------------------------------------------------------
 
 class IncludeFiles : public ProgramFolderTest {

@@ -199,9 +199,12 @@ void AsmDefineMacro(SymbolRecord* symbol, int flags)
     symbol->StampPosition();
     const uint32_t definitionLine = g_Reader.curLine;
     const bool countsLines = AsmFrameCountsLines();
-    std::vector<MacroParam> params = AsmParseMacroParams();
-    const std::vector<uint8_t> body = AsmCollectMacroBody(params, AsmPoolRoom());
-    if (body.empty())
+    // The list and the body are read into room kept from one definition to the next; the macro text stored
+    // below is the definition's own copy.
+    static std::vector<MacroParam> params;
+    static std::vector<uint8_t> body;
+    AsmParseMacroParams(&params);
+    if (!AsmCollectMacroBody(&body, params, AsmPoolRoom()))
         return;
     const uint32_t text = AsmStoreMacroText(params, body);
     if (text == 0)

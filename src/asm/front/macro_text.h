@@ -52,10 +52,11 @@ std::string AsmCollectMacroArg(int open, int close, int error, int mode, bool ke
 // The end of input is fatal `error`.
 void AsmSkipContinuation(int error);
 
-// The parameter list of a definition, up to the end of the line (the line end stays current). Names separated
-// by ',' and blanks, each optionally followed by ':' and REQ, VARARG or =<default>; VARARG ends the list.
-// Anything else, and a bad qualifier, is fatal 124. More than 255 parameters are fatal 124 as well.
-std::vector<MacroParam> AsmParseMacroParams();
+// Reads the parameter list of a definition into *params (replacing what it held), up to the end of the line (the
+// line end stays current). Names separated by ',' and blanks, each optionally followed by ':' and REQ, VARARG or
+// =<default>; VARARG ends the list. Anything else, and a bad qualifier, is fatal 124. More than 255 parameters
+// are fatal 124 as well.
+void AsmParseMacroParams(std::vector<MacroParam>* params);
 
 // Collects a body from the line after the current one up to the matching ENDM (REPEAT, FOR, FORC and a second
 // word MACRO or EXPAND open a nested one). The result ends with two zero bytes. The end of input before ENDM,
@@ -66,6 +67,10 @@ std::vector<MacroParam> AsmParseMacroParams();
 // expansion; a loop body (`loop`) keeps it, so that each pass starts on a line of its own.
 std::vector<uint8_t> AsmCollectMacroBody(const std::vector<MacroParam>& params, size_t limit,
                                          bool lineEndCurrent = true, bool loop = false);
+// The same into *body, whose room is kept from one body to the next; false (and *body empty) where the result above
+// is empty.
+bool AsmCollectMacroBody(std::vector<uint8_t>* body, const std::vector<MacroParam>& params, size_t limit,
+                         bool lineEndCurrent = true, bool loop = false);
 
 // Scanner steps that the directives of the macro processor share: the current character ends the line (or the
 // input); blanks are read past; the token becomes an end of line (the statement is over).
