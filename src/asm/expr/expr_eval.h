@@ -25,6 +25,10 @@
 // The core. It begins by scanning a token, so a caller that has read the first token already sets g_Tok.unread
 // first. It has no recovery point of its own: errors leave it through the innermost one.
 ExprValue AsmEvalExprCore();
+// The core over an expression of the plain form that `plain` has read (AsmPlainExpr::Read said yes), run as the
+// outermost core: the same result and the same state as AsmEvalExprCore reading it.
+class AsmPlainExpr;
+ExprValue AsmEvalPlainExprCore(AsmPlainExpr& plain);
 // A general expression: every name must be defined. Under its own recovery point; after an error the result is
 // the number 0. A ')' after the expression is message 3 (outside the multi-line mode).
 ExprValue AsmEvalExpr();
@@ -116,6 +120,9 @@ void AsmOpLogicalAnd(ExprValue& left, ExprValue& right);
 void AsmOpLogicalOr(ExprValue& left, ExprValue& right);
 void AsmOpPower(ExprValue& left, ExprValue& right);
 void AsmOpInvalid(ExprValue& left, ExprValue& right);
+// The message that the routine of operator `id` would report for these operands (0 when it would carry the
+// operation out without a report). It asks the very checks the routine makes, and changes nothing.
+int AsmOperatorReport(int id, const ExprValue& left, const ExprValue& right);
 // Fills k_OperatorRoutines (the tokenizer's table, indexed by operator id). Runs at start-up (AsmInstall);
 // calling it again changes nothing.
 void AsmInstallOperatorRoutines();

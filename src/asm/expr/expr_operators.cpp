@@ -27,14 +27,12 @@ bool Unsettled(const ExprValue& v)
 // The refusals abandon the statement; the range error lets the caller go on with a default result. Both leave
 // through the innermost recovery point, and outside any the routine must still not carry the operation out:
 // every caller returns right after them.
-void Refuse(int id)
+void Report(int id)
 {
-    AsmErrorAbort(id);
-}
-
-void OverRange()
-{
-    AsmErrorRecover(msg::Over_Range);
+    if (id == msg::Over_Range)
+        AsmErrorRecover(id);
+    else
+        AsmErrorAbort(id);
 }
 
 void SetNumber(ExprValue& left, uint32_t value)
@@ -43,47 +41,150 @@ void SetNumber(ExprValue& left, uint32_t value)
     left.value = value;
 }
 
+// Each operator is a check, which gives the message the operation reports (0: none), and the operation itself,
+// which runs only when the check found nothing. Keeping the check apart lets a caller ask it without reporting.
+
 // The bitwise and logical operators: neither operand may be unsettled.
-template <class Op>
-void Plain(ExprValue& left, const ExprValue& right, Op op)
+int PlainReport(const ExprValue& left, const ExprValue& right)
 {
-    if (Unsettled(left) || Unsettled(right))
-        return Refuse(msg::BAD_EXPRESS);
-    SetNumber(left, op(left.value, right.value));
+    return Unsettled(left) || Unsettled(right) ? msg::BAD_EXPRESS : 0;
 }
 
 // The comparisons: unsigned, and two typed operands must be of one kind.
+int CompareReport(const ExprValue& left, const ExprValue& right)
+{
+    if (Unsettled(left) || Unsettled(right))
+        return msg::BAD_EXPRESS;
+    if (left.Kind() != 0 && right.Kind() != 0 && left.Kind() != right.Kind())
+        return msg::OP_SAME_TYPE;
+    return 0;
+}
+
+int ShiftReport(const ExprValue& left, const ExprValue& right)
+{
+    if (Unsettled(left))
+        return msg::BAD_EXPRESS;
+    if (right.Kind() != 0)
+        return msg::OP_NEED_INT;
+    return 0;
+}
+
+int DivideReport(const ExprValue& left, const ExprValue& right)
+{
+    if (Unsettled(left) || Unsettled(right))
+        return msg::BAD_EXPRESS;
+    if (right.Kind() != 0 && right.Kind() != left.Kind())
+        return msg::BAD_EXPRESS;
+    if (right.value == 0)
+        return msg::Over_Range;
+    return 0;
+}
+
+int AddReport(const ExprValue& left, const ExprValue& right)
+{
+    // From this kind on a typed operand may only be added to a number.
+    if (g_Tok.refMode >= kKindMixLevel && left.Kind() != 0 && right.Kind() != 0)
+        return msg::BAD_EXPRESS;
+    if (left.value + right.value < left.value)
+        return msg::Over_Range;
+    return 0;
+}
+
+int SubReport(const ExprValue& left, const ExprValue& right)
+{
+    if (left.Kind() == right.Kind()) {
+        // Label minus label of one kind is a distance: both must be settled.
+        if (Unsettled(left) || Unsettled(right))
+            return msg::BAD_EXPRESS;
+    } else {
+        if (Unsettled(right))
+            return msg::BAD_EXPRESS;
+        if (left.Kind() != 0 && right.Kind() != 0 && g_Tok.refMode >= kKindMixLevel)
+            return msg::OP_SAME_TYPE;
+    }
+    if (right.value > left.value)
+        return msg::Over_Range;
+    return 0;
+}
+
+int MulReport(const ExprValue& left, const ExprValue& right)
+{
+    if (Unsettled(left) || Unsettled(right))
+        return msg::BAD_EXPRESS;
+    if (left.Kind() != 0 && right.Kind() != 0)
+        return msg::BAD_EXPRESS;
+    // Operands of n and m significant bits give a product below 2^(n+m): the check never lets a result outside
+    // 32 bits through. A factor of 0 or 1 always fits.
+    const int leftBits = std::bit_width(left.value);
+    const int rightBits = std::bit_width(right.value);
+    if (leftBits > 1 && rightBits > 1 && leftBits + rightBits > 32)
+        return msg::Over_Range;
+    return 0;
+}
+
+// Both operands are read as signed; the power is computed in floating point and truncated toward zero. A result
+// is kept when it has a 32-bit form, signed or unsigned; anything else (including an infinite power such as
+// 0 ** -1) is out of range rather than converted.
+double Power(const ExprValue& left, const ExprValue& right)
+{
+    const double base = static_cast<double>(static_cast<int32_t>(left.value));
+    const double exponent = static_cast<double>(static_cast<int32_t>(right.value));
+    return std::trunc(std::pow(base, exponent));
+}
+
+int PowerReport(const ExprValue& left, const ExprValue& right)
+{
+    if (left.Kind() != 0 || right.Kind() != 0)
+        return msg::OP_NEED_INT;
+    const double power = Power(left, right);
+    if (!std::isfinite(power) || power < -2147483648.0 || power > 4294967295.0)
+        return msg::Over_Range;
+    return 0;
+}
+
+int InvalidReport(const ExprValue&, const ExprValue&)
+{
+    return msg::BAD_EXPRESS;
+}
+
+// Runs an operator: its check, then (when the check found nothing) the operation.
+template <class Apply>
+void Operate(int (*report)(const ExprValue&, const ExprValue&), ExprValue& left, const ExprValue& right,
+             Apply apply)
+{
+    if (const int id = report(left, right))
+        return Report(id);
+    apply(left, right);
+}
+
+template <class Op>
+void Plain(ExprValue& left, const ExprValue& right, Op op)
+{
+    Operate(PlainReport, left, right, [op](ExprValue& l, const ExprValue& r) { SetNumber(l, op(l.value, r.value)); });
+}
+
 template <class Op>
 void Compare(ExprValue& left, const ExprValue& right, Op op)
 {
-    if (Unsettled(left) || Unsettled(right))
-        return Refuse(msg::BAD_EXPRESS);
-    if (left.Kind() != 0 && right.Kind() != 0 && left.Kind() != right.Kind())
-        return Refuse(msg::OP_SAME_TYPE);
-    SetNumber(left, op(left.value, right.value) ? 1u : 0u);
+    Operate(CompareReport, left, right,
+            [op](ExprValue& l, const ExprValue& r) { SetNumber(l, op(l.value, r.value) ? 1u : 0u); });
 }
 
 template <bool Left>
 void Shift(ExprValue& left, const ExprValue& right)
 {
-    if (Unsettled(left))
-        return Refuse(msg::BAD_EXPRESS);
-    if (right.Kind() != 0)
-        return Refuse(msg::OP_NEED_INT);
-    const uint32_t count = right.value & 31;
-    SetNumber(left, Left ? left.value << count : left.value >> count);
+    Operate(ShiftReport, left, right, [](ExprValue& l, const ExprValue& r) {
+        const uint32_t count = r.value & 31;
+        SetNumber(l, Left ? l.value << count : l.value >> count);
+    });
 }
 
 template <bool Remainder>
 void Divide(ExprValue& left, const ExprValue& right)
 {
-    if (Unsettled(left) || Unsettled(right))
-        return Refuse(msg::BAD_EXPRESS);
-    if (right.Kind() != 0 && right.Kind() != left.Kind())
-        return Refuse(msg::BAD_EXPRESS);
-    if (right.value == 0)
-        return OverRange();
-    SetNumber(left, Remainder ? left.value % right.value : left.value / right.value);
+    Operate(DivideReport, left, right, [](ExprValue& l, const ExprValue& r) {
+        SetNumber(l, Remainder ? l.value % r.value : l.value / r.value);
+    });
 }
 
 }  // namespace
@@ -115,53 +216,26 @@ void AsmOpShiftRight(ExprValue& left, ExprValue& right)
 
 void AsmOpAdd(ExprValue& left, ExprValue& right)
 {
-    int kind = left.Kind();
-    if (g_Tok.refMode >= kKindMixLevel) {
-        if (kind == 0)
-            kind = right.Kind();
-        else if (right.Kind() != 0)
-            return Refuse(msg::BAD_EXPRESS);
-    }
-    const uint32_t sum = left.value + right.value;
-    if (sum < left.value)
-        return OverRange();
-    left.SetKind(kind);
-    left.value = sum;
+    Operate(AddReport, left, right, [](ExprValue& l, const ExprValue& r) {
+        // Under the strict kinds a number plus a typed operand takes the typed kind.
+        if (g_Tok.refMode >= kKindMixLevel && l.Kind() == 0)
+            l.SetKind(r.Kind());
+        l.value += r.value;
+    });
 }
 
 void AsmOpSub(ExprValue& left, ExprValue& right)
 {
-    int kind = left.Kind();
-    if (left.Kind() == right.Kind()) {
-        // Label minus label of one kind is a distance: a number.
-        if (Unsettled(left) || Unsettled(right))
-            return Refuse(msg::BAD_EXPRESS);
-        kind = 0;
-    } else {
-        if (Unsettled(right))
-            return Refuse(msg::BAD_EXPRESS);
-        if (left.Kind() != 0 && right.Kind() != 0 && g_Tok.refMode >= kKindMixLevel)
-            return Refuse(msg::OP_SAME_TYPE);
-    }
-    if (right.value > left.value)
-        return OverRange();
-    left.SetKind(kind);
-    left.value -= right.value;
+    Operate(SubReport, left, right, [](ExprValue& l, const ExprValue& r) {
+        if (l.Kind() == r.Kind())
+            l.SetKind(0);
+        l.value -= r.value;
+    });
 }
 
 void AsmOpMul(ExprValue& left, ExprValue& right)
 {
-    if (Unsettled(left) || Unsettled(right))
-        return Refuse(msg::BAD_EXPRESS);
-    if (left.Kind() != 0 && right.Kind() != 0)
-        return Refuse(msg::BAD_EXPRESS);
-    // Operands of n and m significant bits give a product below 2^(n+m): the check never lets a result outside
-    // 32 bits through. A factor of 0 or 1 always fits.
-    const int leftBits = std::bit_width(left.value);
-    const int rightBits = std::bit_width(right.value);
-    if (leftBits > 1 && rightBits > 1 && leftBits + rightBits > 32)
-        return OverRange();
-    SetNumber(left, left.value * right.value);
+    Operate(MulReport, left, right, [](ExprValue& l, const ExprValue& r) { SetNumber(l, l.value * r.value); });
 }
 
 void AsmOpDiv(ExprValue& left, ExprValue& right)
@@ -216,24 +290,27 @@ void AsmOpLogicalOr(ExprValue& left, ExprValue& right)
 
 void AsmOpPower(ExprValue& left, ExprValue& right)
 {
-    if (left.Kind() != 0 || right.Kind() != 0)
-        return Refuse(msg::OP_NEED_INT);
-    // Both operands are read as signed; the power is computed in floating point and truncated toward zero. A
-    // result is kept when it has a 32-bit form, signed or unsigned; anything else (including an infinite
-    // power such as 0 ** -1) is out of range rather than converted.
-    const double base = static_cast<double>(static_cast<int32_t>(left.value));
-    const double exponent = static_cast<double>(static_cast<int32_t>(right.value));
-    const double power = std::trunc(std::pow(base, exponent));
-    if (!std::isfinite(power) || power < -2147483648.0 || power > 4294967295.0)
-        return OverRange();
-    const uint32_t value = power < 0 ? static_cast<uint32_t>(static_cast<int64_t>(power))
-                                     : static_cast<uint32_t>(power);
-    SetNumber(left, value);
+    Operate(PowerReport, left, right, [](ExprValue& l, const ExprValue& r) {
+        const double power = Power(l, r);
+        SetNumber(l, power < 0 ? static_cast<uint32_t>(static_cast<int64_t>(power)) : static_cast<uint32_t>(power));
+    });
 }
 
-void AsmOpInvalid(ExprValue&, ExprValue&)
+void AsmOpInvalid(ExprValue& left, ExprValue& right)
 {
-    Refuse(msg::BAD_EXPRESS);
+    Operate(InvalidReport, left, right, [](ExprValue&, const ExprValue&) {});
+}
+
+int AsmOperatorReport(int id, const ExprValue& left, const ExprValue& right)
+{
+    static constexpr int (*kReports[kOperatorCount])(const ExprValue&, const ExprValue&) = {
+        InvalidReport, InvalidReport, PowerReport, MulReport, DivideReport, DivideReport, AddReport, SubReport,
+        ShiftReport, ShiftReport, CompareReport, CompareReport, CompareReport, CompareReport, CompareReport,
+        CompareReport, PlainReport, PlainReport, PlainReport, PlainReport, PlainReport,
+    };
+    if (id < 0 || id >= kOperatorCount)
+        return msg::BAD_EXPRESS;
+    return kReports[id] ? kReports[id](left, right) : InvalidReport(left, right);
 }
 
 void AsmInstallOperatorRoutines()
