@@ -120,9 +120,9 @@ void AsmOpLogicalAnd(ExprValue& left, ExprValue& right);
 void AsmOpLogicalOr(ExprValue& left, ExprValue& right);
 void AsmOpPower(ExprValue& left, ExprValue& right);
 void AsmOpInvalid(ExprValue& left, ExprValue& right);
-// The message that the routine of operator `id` would report for these operands (0 when it would carry the
-// operation out without a report). It asks the very checks the routine makes, and changes nothing.
-int AsmOperatorReport(int id, const ExprValue& left, const ExprValue& right);
+// Carries operator `id` out as its routine would (the very check, then the very operation), when the routine
+// would report nothing; false, the operands unchanged, when it would report.
+bool AsmOperateQuietly(int id, ExprValue& left, const ExprValue& right);
 // Fills k_OperatorRoutines (the tokenizer's table, indexed by operator id). Runs at start-up (AsmInstall);
 // calling it again changes nothing.
 void AsmInstallOperatorRoutines();

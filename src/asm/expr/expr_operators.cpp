@@ -147,170 +147,126 @@ int InvalidReport(const ExprValue&, const ExprValue&)
     return msg::BAD_EXPRESS;
 }
 
+// The operations, each run only when its check found nothing.
+template <uint32_t (*Op)(uint32_t, uint32_t)>
+void SetNumberOf(ExprValue& left, const ExprValue& right)
+{
+    SetNumber(left, Op(left.value, right.value));
+}
+
+uint32_t BitAnd(uint32_t a, uint32_t b) { return a & b; }
+uint32_t BitOr(uint32_t a, uint32_t b) { return a | b; }
+uint32_t BitXor(uint32_t a, uint32_t b) { return a ^ b; }
+uint32_t ShiftLeft(uint32_t a, uint32_t b) { return a << (b & 31); }
+uint32_t ShiftRight(uint32_t a, uint32_t b) { return a >> (b & 31); }
+uint32_t Product(uint32_t a, uint32_t b) { return a * b; }
+uint32_t Quotient(uint32_t a, uint32_t b) { return a / b; }
+uint32_t Remainder(uint32_t a, uint32_t b) { return a % b; }
+uint32_t Less(uint32_t a, uint32_t b) { return a < b ? 1u : 0u; }
+uint32_t Greater(uint32_t a, uint32_t b) { return a > b ? 1u : 0u; }
+uint32_t LessEqual(uint32_t a, uint32_t b) { return a <= b ? 1u : 0u; }
+uint32_t GreaterEqual(uint32_t a, uint32_t b) { return a >= b ? 1u : 0u; }
+uint32_t Equal(uint32_t a, uint32_t b) { return a == b ? 1u : 0u; }
+uint32_t NotEqual(uint32_t a, uint32_t b) { return a != b ? 1u : 0u; }
+uint32_t LogicalAnd(uint32_t a, uint32_t b) { return (a != 0 && b != 0) ? 1u : 0u; }
+uint32_t LogicalOr(uint32_t a, uint32_t b) { return (a != 0 || b != 0) ? 1u : 0u; }
+
+void AddApply(ExprValue& left, const ExprValue& right)
+{
+    // Under the strict kinds a number plus a typed operand takes the typed kind.
+    if (g_Tok.refMode >= kKindMixLevel && left.Kind() == 0)
+        left.SetKind(right.Kind());
+    left.value += right.value;
+}
+
+void SubApply(ExprValue& left, const ExprValue& right)
+{
+    if (left.Kind() == right.Kind())
+        left.SetKind(0);
+    left.value -= right.value;
+}
+
+void PowerApply(ExprValue& left, const ExprValue& right)
+{
+    const double power = Power(left, right);
+    SetNumber(left, power < 0 ? static_cast<uint32_t>(static_cast<int64_t>(power)) : static_cast<uint32_t>(power));
+}
+
+void NoApply(ExprValue&, const ExprValue&) {}
+
+struct OperatorRow {
+    int (*report)(const ExprValue&, const ExprValue&);
+    void (*apply)(ExprValue&, const ExprValue&);
+};
+
+// By operator id; the assignment operators (23-33) end an expression before they could be reduced.
+constexpr OperatorRow kOperatorRows[kOperatorCount] = {
+    {InvalidReport, NoApply},                          // 0 ++
+    {InvalidReport, NoApply},                          // 1 --
+    {PowerReport, PowerApply},                         // 2 **
+    {MulReport, SetNumberOf<Product>},                 // 3 *
+    {DivideReport, SetNumberOf<Quotient>},             // 4 /
+    {DivideReport, SetNumberOf<Remainder>},            // 5 %
+    {AddReport, AddApply},                             // 6 +
+    {SubReport, SubApply},                             // 7 -
+    {ShiftReport, SetNumberOf<ShiftRight>},            // 8 >>
+    {ShiftReport, SetNumberOf<ShiftLeft>},             // 9 <<
+    {CompareReport, SetNumberOf<Less>},                // 10 <
+    {CompareReport, SetNumberOf<Greater>},             // 11 >
+    {CompareReport, SetNumberOf<LessEqual>},           // 12 <=
+    {CompareReport, SetNumberOf<GreaterEqual>},        // 13 >=
+    {CompareReport, SetNumberOf<Equal>},               // 14 ==
+    {CompareReport, SetNumberOf<NotEqual>},            // 15 !=
+    {PlainReport, SetNumberOf<BitAnd>},                // 16 &
+    {PlainReport, SetNumberOf<BitXor>},                // 17 ^
+    {PlainReport, SetNumberOf<BitOr>},                 // 18 |
+    {PlainReport, SetNumberOf<LogicalAnd>},            // 19 &&
+    {PlainReport, SetNumberOf<LogicalOr>},             // 20 ||
+    {InvalidReport, NoApply},                          // 21 ->
+    {InvalidReport, NoApply},                          // 22 ->*
+    {InvalidReport, NoApply}, {InvalidReport, NoApply}, {InvalidReport, NoApply}, {InvalidReport, NoApply},
+    {InvalidReport, NoApply}, {InvalidReport, NoApply}, {InvalidReport, NoApply}, {InvalidReport, NoApply},
+    {InvalidReport, NoApply}, {InvalidReport, NoApply}, {InvalidReport, NoApply},
+};
+
 // Runs an operator: its check, then (when the check found nothing) the operation.
-template <class Apply>
-void Operate(int (*report)(const ExprValue&, const ExprValue&), ExprValue& left, const ExprValue& right,
-             Apply apply)
+void Operate(int id, ExprValue& left, const ExprValue& right)
 {
-    if (const int id = report(left, right))
-        return Report(id);
-    apply(left, right);
-}
-
-template <class Op>
-void Plain(ExprValue& left, const ExprValue& right, Op op)
-{
-    Operate(PlainReport, left, right, [op](ExprValue& l, const ExprValue& r) { SetNumber(l, op(l.value, r.value)); });
-}
-
-template <class Op>
-void Compare(ExprValue& left, const ExprValue& right, Op op)
-{
-    Operate(CompareReport, left, right,
-            [op](ExprValue& l, const ExprValue& r) { SetNumber(l, op(l.value, r.value) ? 1u : 0u); });
-}
-
-template <bool Left>
-void Shift(ExprValue& left, const ExprValue& right)
-{
-    Operate(ShiftReport, left, right, [](ExprValue& l, const ExprValue& r) {
-        const uint32_t count = r.value & 31;
-        SetNumber(l, Left ? l.value << count : l.value >> count);
-    });
-}
-
-template <bool Remainder>
-void Divide(ExprValue& left, const ExprValue& right)
-{
-    Operate(DivideReport, left, right, [](ExprValue& l, const ExprValue& r) {
-        SetNumber(l, Remainder ? l.value % r.value : l.value / r.value);
-    });
+    const OperatorRow& row = kOperatorRows[id];
+    if (const int message = row.report(left, right))
+        return Report(message);
+    row.apply(left, right);
 }
 
 }  // namespace
 
-void AsmOpBitAnd(ExprValue& left, ExprValue& right)
-{
-    Plain(left, right, [](uint32_t a, uint32_t b) { return a & b; });
-}
+void AsmOpPower(ExprValue& left, ExprValue& right) { Operate(kOpPower, left, right); }
+void AsmOpMul(ExprValue& left, ExprValue& right) { Operate(kOpMul, left, right); }
+void AsmOpDiv(ExprValue& left, ExprValue& right) { Operate(kOpDiv, left, right); }
+void AsmOpMod(ExprValue& left, ExprValue& right) { Operate(kOpMod, left, right); }
+void AsmOpAdd(ExprValue& left, ExprValue& right) { Operate(kOpAdd, left, right); }
+void AsmOpSub(ExprValue& left, ExprValue& right) { Operate(kOpSub, left, right); }
+void AsmOpShiftRight(ExprValue& left, ExprValue& right) { Operate(kOpShr, left, right); }
+void AsmOpShiftLeft(ExprValue& left, ExprValue& right) { Operate(kOpShl, left, right); }
+void AsmOpLess(ExprValue& left, ExprValue& right) { Operate(kOpLess, left, right); }
+void AsmOpGreater(ExprValue& left, ExprValue& right) { Operate(kOpGreater, left, right); }
+void AsmOpLessEqual(ExprValue& left, ExprValue& right) { Operate(kOpLessEqual, left, right); }
+void AsmOpGreaterEqual(ExprValue& left, ExprValue& right) { Operate(kOpGreaterEqual, left, right); }
+void AsmOpEqual(ExprValue& left, ExprValue& right) { Operate(kOpEqual, left, right); }
+void AsmOpNotEqual(ExprValue& left, ExprValue& right) { Operate(kOpNotEqual, left, right); }
+void AsmOpBitAnd(ExprValue& left, ExprValue& right) { Operate(kOpAnd, left, right); }
+void AsmOpBitXor(ExprValue& left, ExprValue& right) { Operate(kOpXor, left, right); }
+void AsmOpBitOr(ExprValue& left, ExprValue& right) { Operate(kOpOr, left, right); }
+void AsmOpLogicalAnd(ExprValue& left, ExprValue& right) { Operate(kOpLogicalAnd, left, right); }
+void AsmOpLogicalOr(ExprValue& left, ExprValue& right) { Operate(kOpLogicalOr, left, right); }
+void AsmOpInvalid(ExprValue& left, ExprValue& right) { Operate(kOpIncrement, left, right); }
 
-void AsmOpBitOr(ExprValue& left, ExprValue& right)
+bool AsmOperateQuietly(int id, ExprValue& left, const ExprValue& right)
 {
-    Plain(left, right, [](uint32_t a, uint32_t b) { return a | b; });
-}
-
-void AsmOpBitXor(ExprValue& left, ExprValue& right)
-{
-    Plain(left, right, [](uint32_t a, uint32_t b) { return a ^ b; });
-}
-
-void AsmOpShiftLeft(ExprValue& left, ExprValue& right)
-{
-    Shift<true>(left, right);
-}
-
-void AsmOpShiftRight(ExprValue& left, ExprValue& right)
-{
-    Shift<false>(left, right);
-}
-
-void AsmOpAdd(ExprValue& left, ExprValue& right)
-{
-    Operate(AddReport, left, right, [](ExprValue& l, const ExprValue& r) {
-        // Under the strict kinds a number plus a typed operand takes the typed kind.
-        if (g_Tok.refMode >= kKindMixLevel && l.Kind() == 0)
-            l.SetKind(r.Kind());
-        l.value += r.value;
-    });
-}
-
-void AsmOpSub(ExprValue& left, ExprValue& right)
-{
-    Operate(SubReport, left, right, [](ExprValue& l, const ExprValue& r) {
-        if (l.Kind() == r.Kind())
-            l.SetKind(0);
-        l.value -= r.value;
-    });
-}
-
-void AsmOpMul(ExprValue& left, ExprValue& right)
-{
-    Operate(MulReport, left, right, [](ExprValue& l, const ExprValue& r) { SetNumber(l, l.value * r.value); });
-}
-
-void AsmOpDiv(ExprValue& left, ExprValue& right)
-{
-    Divide<false>(left, right);
-}
-
-void AsmOpMod(ExprValue& left, ExprValue& right)
-{
-    Divide<true>(left, right);
-}
-
-void AsmOpLess(ExprValue& left, ExprValue& right)
-{
-    Compare(left, right, [](uint32_t a, uint32_t b) { return a < b; });
-}
-
-void AsmOpGreater(ExprValue& left, ExprValue& right)
-{
-    Compare(left, right, [](uint32_t a, uint32_t b) { return a > b; });
-}
-
-void AsmOpLessEqual(ExprValue& left, ExprValue& right)
-{
-    Compare(left, right, [](uint32_t a, uint32_t b) { return a <= b; });
-}
-
-void AsmOpGreaterEqual(ExprValue& left, ExprValue& right)
-{
-    Compare(left, right, [](uint32_t a, uint32_t b) { return a >= b; });
-}
-
-void AsmOpEqual(ExprValue& left, ExprValue& right)
-{
-    Compare(left, right, [](uint32_t a, uint32_t b) { return a == b; });
-}
-
-void AsmOpNotEqual(ExprValue& left, ExprValue& right)
-{
-    Compare(left, right, [](uint32_t a, uint32_t b) { return a != b; });
-}
-
-void AsmOpLogicalAnd(ExprValue& left, ExprValue& right)
-{
-    Plain(left, right, [](uint32_t a, uint32_t b) { return (a != 0 && b != 0) ? 1u : 0u; });
-}
-
-void AsmOpLogicalOr(ExprValue& left, ExprValue& right)
-{
-    Plain(left, right, [](uint32_t a, uint32_t b) { return (a != 0 || b != 0) ? 1u : 0u; });
-}
-
-void AsmOpPower(ExprValue& left, ExprValue& right)
-{
-    Operate(PowerReport, left, right, [](ExprValue& l, const ExprValue& r) {
-        const double power = Power(l, r);
-        SetNumber(l, power < 0 ? static_cast<uint32_t>(static_cast<int64_t>(power)) : static_cast<uint32_t>(power));
-    });
-}
-
-void AsmOpInvalid(ExprValue& left, ExprValue& right)
-{
-    Operate(InvalidReport, left, right, [](ExprValue&, const ExprValue&) {});
-}
-
-int AsmOperatorReport(int id, const ExprValue& left, const ExprValue& right)
-{
-    static constexpr int (*kReports[kOperatorCount])(const ExprValue&, const ExprValue&) = {
-        InvalidReport, InvalidReport, PowerReport, MulReport, DivideReport, DivideReport, AddReport, SubReport,
-        ShiftReport, ShiftReport, CompareReport, CompareReport, CompareReport, CompareReport, CompareReport,
-        CompareReport, PlainReport, PlainReport, PlainReport, PlainReport, PlainReport,
-    };
-    if (id < 0 || id >= kOperatorCount)
-        return msg::BAD_EXPRESS;
-    return kReports[id] ? kReports[id](left, right) : InvalidReport(left, right);
+    if (id < 0 || id >= kOperatorCount || kOperatorRows[id].report(left, right) != 0)
+        return false;
+    kOperatorRows[id].apply(left, right);
+    return true;
 }
 
 void AsmInstallOperatorRoutines()

@@ -141,10 +141,9 @@ bool Reduce(ExprValue* values, int* valueCount, int id)
 {
     ExprValue& left = values[*valueCount - 2];
     ExprValue& right = values[*valueCount - 1];
-    const AsmOperatorRoutine routine = k_OperatorRoutines[id];
-    if (!routine || AsmOperatorReport(id, left, right) != 0)
+    // The routines stand in the tokenizer's table once the evaluator is installed.
+    if (!k_OperatorRoutines[id] || !AsmOperateQuietly(id, left, right))
         return false;
-    routine(left, right);
     --*valueCount;
     return true;
 }
