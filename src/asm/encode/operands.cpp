@@ -6,7 +6,6 @@
 #include "asm/base/asm_globals.h"
 #include "asm/front/statement_labels.h"
 #include "asm/expr/expr_eval.h"
-#include "asm/expr/expr_plain.h"
 #include "asm/base/fixup_registry.h"
 #include "asm/base/messages.h"
 #include "asm/front/reader.h"
@@ -508,11 +507,10 @@ ExprValue AsmEvalEquValue()
     const int abandoned = AsmWithRecovery([&result] {
         // An expression of the plain form is read in one pass, its first token included.
         g_Tok.refMode = 0;
-        if (AsmPlainExpr plain; plain.Read()) {
-            g_Expr.recoveryMode = 1;
+        if (ExprValue v; AsmEvalPlainExprCore(1, &v)) {
             result = ExprValue{};
             result.SetKind(kSymEqu);
-            result.value = AsmEvalPlainExprCore(plain).value;
+            result.value = v.value;
             return;
         }
         AsmNextTokenMode0();

@@ -830,12 +830,17 @@ ExprValue AsmEvalExprCore()
     });
 }
 
-ExprValue AsmEvalPlainExprCore(AsmPlainExpr& plain)
+bool AsmEvalPlainExprCore(int recoveryMode, ExprValue* result)
 {
-    return RunCore([&plain] {
+    AsmPlainExpr plain;
+    if (s_coreDepth != 0 || !plain.Read())
+        return false;
+    g_Expr.recoveryMode = recoveryMode;
+    *result = RunCore([&plain] {
         Core core;
         return core.RunPlain(plain);
     });
+    return true;
 }
 
 ExprValue AsmEvalExpr()

@@ -25,10 +25,11 @@
 // The core. It begins by scanning a token, so a caller that has read the first token already sets g_Tok.unread
 // first. It has no recovery point of its own: errors leave it through the innermost one.
 ExprValue AsmEvalExprCore();
-// The core over an expression of the plain form that `plain` has read (AsmPlainExpr::Read said yes), run as the
-// outermost core: the same result and the same state as AsmEvalExprCore reading it.
-class AsmPlainExpr;
-ExprValue AsmEvalPlainExprCore(AsmPlainExpr& plain);
+// For a caller that would read the first token and then run the core: when no core runs and the expression from
+// the reader's position has the plain form (numbers and EQU names joined by binary operators, read in one pass),
+// sets g_Expr.recoveryMode, runs the core over it and returns true with *result: the same result and the same
+// state as the token read and the core. Otherwise returns false, having changed nothing.
+bool AsmEvalPlainExprCore(int recoveryMode, ExprValue* result);
 // A general expression: every name must be defined. Under its own recovery point; after an error the result is
 // the number 0. A ')' after the expression is message 3 (outside the multi-line mode).
 ExprValue AsmEvalExpr();
