@@ -119,7 +119,7 @@ const uint8_t* ClassRunEnd(const uint8_t* p, const uint8_t* limit, int classes)
     return p;
 }
 
-// Whether a name or number of length n (and its NUL) fits in the name slot, as the tokenizer's scan needs.
+// Whether a name or number of length n (and its NUL) fits in the name slot.
 bool NameSlotHolds(size_t n)
 {
     return g_RecordCursor != nullptr && g_StringPoolLimit != nullptr &&
@@ -163,18 +163,17 @@ bool AsmPlainExpr::Level(ExprValue* result, int depth, const ExprValue* first)
     int valueCount = 0;
     int operatorCount = 0;
     for (;;) {
-        ExprValue operand;
+        if (valueCount == kPlainStackSize)
+            return false;
         if (first) {
-            operand = *first;
+            values[valueCount] = *first;
             first = nullptr;
         } else {
             SkipBlanks();
-            if (!Operand(&operand, depth))
+            if (!Operand(&values[valueCount], depth))
                 return false;
         }
-        if (valueCount == kPlainStackSize)
-            return false;
-        values[valueCount++] = operand;
+        ++valueCount;
 
         const uint8_t* after = p_;
         SkipBlanks();
@@ -280,8 +279,6 @@ bool AsmPlainExpr::Number(ExprValue* operand)
             NoteText(from, p);
         }
     }
-    if (!NameSlotHolds(textLength_))
-        return false;
     p_ = p;
     *operand = ExprValue{};
     operand->value = value;
@@ -297,7 +294,7 @@ bool AsmPlainExpr::Name(ExprValue* operand)
     const uint8_t* const from = p_;
     const uint8_t* const to = ClassRunEnd(from, limit_, kCharDigit | kCharLetter);
     const size_t length = static_cast<size_t>(to - from);
-    if (to >= limit_ || length > kPlainMaxNameLength || !NameSlotHolds(length))
+    if (to >= limit_ || length > kPlainMaxNameLength)
         return false;
     char name[kPlainMaxNameLength + 1];
     std::memcpy(name, from, length);
@@ -410,6 +407,10 @@ bool AsmPlainExpr::Read()
     // the byte the buffer holds before the next read, so that a pointer from there reads what the reads would.
     const uint8_t* from = g_Reader.fileBuffer + g_Reader.fileBufferPos - 1;
     if (*from != static_cast<uint8_t>(g_Reader.curChar) || !k_ReaderPlainByte[*from])
+        return false;
+    // The tokenizer collects each name and number in the name slot: the pool must hold the longest the buffer
+    // could give.
+    if (!NameSlotHolds(static_cast<size_t>(end - from)))
         return false;
     from_ = p_ = from;
     limit_ = end - 2;
