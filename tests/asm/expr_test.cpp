@@ -139,6 +139,10 @@ const ExprCase kCases[] = {
     {"7%2", 1},
     {"0xFFFFFFFE/2", 0x7FFFFFFF},
     {"-1%10", 5},
+    {"8//2", 8},
+    {"8 /*2*/ +1", 9},
+    {"0FFH & 0x0F", 15},
+    {"( 1 << ( 3 & 7 ) ) | 80H", 0x88},
     {"1<2", 1},
     {"2<1", 0},
     {"-1<0", 0},
@@ -280,12 +284,34 @@ const ExprCase kCases[] = {
     {"HIGH(1", 0, msg::Miss_SEnd},
 };
 
-class ExprTableTest : public ExprTest, public ::testing::WithParamInterface<ExprCase> {};
+class ExprTableTest : public ExprTest, public ::testing::WithParamInterface<ExprCase> {
+protected:
+    void Check(const ExprCase& c, const Eval& e);
+};
 
+// As the first thing the reader delivers of its input.
 TEST_P(ExprTableTest, ValueOrMessage)
 {
     const ExprCase& c = GetParam();
-    const Eval e = Expr(std::string(c.text) + "\n");
+    Check(c, Expr(std::string(c.text) + "\n"));
+}
+
+// Inside a line, the reader having delivered its blank before the expression: where the reader stands must not
+// change what the expression gives.
+TEST_P(ExprTableTest, ValueOrMessageInsideALine)
+{
+    const ExprCase& c = GetParam();
+    // The chip description has declared PCL and PCH: a number with an H suffix names neither.
+    g_Tok.pclAddress = 0x82;
+    g_Tok.pchAddress = 0x83;
+    Check(c, Run(std::string(" ") + c.text + "\n", [] {
+              AsmReadChar();
+              return AsmEvalExpr();
+          }));
+}
+
+void ExprTableTest::Check(const ExprCase& c, const Eval& e)
+{
     EXPECT_EQ(e.abandoned, 0) << c.text;
     if (c.message == 0) {
         EXPECT_TRUE(e.texts.empty()) << c.text << ": " << (e.texts.empty() ? "" : e.texts[0]);
@@ -316,6 +342,60 @@ TEST_F(ExprTest, AnAssignmentOperatorEndsTheExpressionAndStaysCurrent)
     EXPECT_EQ(e.value.value, 7u);
     EXPECT_EQ(g_Tok.token.Kind(), kTokOperator);
     EXPECT_EQ(AsmOperatorPrecedence(g_Tok.token), 13);
+}
+
+// An expression across the end of what the reader holds of its file at once (16 KB) is read whole.
+TEST_F(ExprTest, AnExpressionAcrossTheReadersBufferEndIsReadWhole)
+{
+    constexpr size_t kBufferBytes = 16384;
+    for (size_t before : {kBufferBytes - 7, kBufferBytes - 11, kBufferBytes - 15, kBufferBytes - 18}) {
+        // A comment line, then the expression's line starting `before` bytes into the file; the reader stands on
+        // the line's second blank.
+        const std::string source = ";" + std::string(before - 2, 'x') + "\n  1000+2000+X\n";
+        const Eval e = Run(source, [] {
+            AsmSkipLine();
+            AsmReadChar();
+            AsmReadChar();
+            return AsmEvalExpr();
+        });
+        EXPECT_TRUE(e.texts.empty()) << before;
+        EXPECT_EQ(e.value.value, 3007u) << before;
+        EXPECT_TRUE(AsmTokenIsLineEnd()) << before;
+    }
+}
+
+// "PCL" and "PCH" arm the note of their addresses: the next number with an H suffix is the address, wherever it
+// stands in an expression.
+TEST_F(ExprTest, AnHSuffixNumberAfterPclIsItsAddress)
+{
+    const Eval e = Run(" PCL 1+0CEH\n", [] {
+        AsmReadChar();
+        AsmNextToken();
+        return AsmEvalExpr();
+    });
+    EXPECT_EQ(e.value.value, 0xCFu);
+    EXPECT_EQ(g_Tok.pclAddress, 0xCE);
+    EXPECT_EQ(g_Tok.pchAddress, 0);
+}
+
+// A label of the open PROC hides a global EQU of its name; outside the PROC the EQU is seen.
+TEST_F(ExprTest, AProcLabelHidesAnEquOfItsNameInItsScope)
+{
+    Define("Y", kSymEqu, 5);
+    SymbolRecord* label = Define("Y", kSymProcLabel, 0x150);
+    label->scope = 3;
+    auto inLine = [] {
+        AsmReadChar();
+        return AsmEvalExpr();
+    };
+    g_Tok.curProcScope = 3;
+    const Eval inside = Run(" Y+1\n", inLine);
+    EXPECT_EQ(inside.value.value, 0x151u);
+    EXPECT_EQ(inside.value.Kind(), kSymCodeLabel);
+    g_Tok.curProcScope = 0;
+    const Eval outside = Run(" Y+1\n", inLine);
+    EXPECT_EQ(outside.value.value, 6u);
+    EXPECT_EQ(outside.value.Kind(), 0);
 }
 
 TEST_F(ExprTest, TheTokenAfterTheExpressionIsCurrent)

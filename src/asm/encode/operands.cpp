@@ -505,6 +505,14 @@ ExprValue AsmEvalEquValue()
 {
     ExprValue result;
     const int abandoned = AsmWithRecovery([&result] {
+        // An expression of the plain form is read in one pass, its first token included.
+        g_Tok.refMode = 0;
+        if (ExprValue v; AsmEvalPlainExprCore(1, &v)) {
+            result = ExprValue{};
+            result.SetKind(kSymEqu);
+            result.value = v.value;
+            return;
+        }
         AsmNextTokenMode0();
         const int kind = g_Tok.token.Kind();
         switch (kind) {

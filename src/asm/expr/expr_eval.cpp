@@ -15,6 +15,7 @@
 #include "asm/base/source_text.h"
 #include "asm/base/symbols.h"
 #include "asm/front/tokenizer.h"
+#include "asm/expr/expr_plain.h"
 #include "asm/expr/type_operand.h"
 #include "chip/chip_record.h"
 #include "platform/paths.h"
@@ -216,11 +217,19 @@ struct ValueStack {
 class Core {
 public:
     ExprValue Run();
+    // An outermost run over an expression of the plain form that has been read already.
+    ExprValue RunPlain(AsmPlainExpr& plain)
+    {
+        Begin();
+        return FinishPlain(plain);
+    }
 
 private:
     enum class Step { Operand, ReturnNow };
     enum class After { NextOperand, End, Bit };
 
+    void Begin();
+    ExprValue FinishPlain(AsmPlainExpr& plain);
     After AfterOperand(ExprValue& bit);
 
     Step ReadOperand(ExprValue& operand);
@@ -256,7 +265,7 @@ private:
     int savedMode_ = 0;
 };
 
-ExprValue Core::Run()
+void Core::Begin()
 {
     if (s_coreDepth == 1) {
         g_Expr.undefinedCount = 0;
@@ -265,6 +274,26 @@ ExprValue Core::Run()
     if (g_Expr.trackRegister)
         g_Expr.namedRegister = nullptr;
     savedMode_ = g_Tok.refMode;
+}
+
+// The expression has been read in one pass; it ends as after any last operand.
+ExprValue Core::FinishPlain(AsmPlainExpr& plain)
+{
+    plain.Take();
+    ScanAfterOperand();
+    g_Expr.pending = 0;
+    return plain.Value();
+}
+
+ExprValue Core::Run()
+{
+    Begin();
+    // Numbers and EQU names joined by binary operators are read from the line in one pass.
+    if (s_coreDepth == 1) {
+        AsmPlainExpr plain;
+        if (plain.Read())
+            return FinishPlain(plain);
+    }
 
     for (;;) {
         ExprValue operand;
@@ -769,23 +798,49 @@ void UnwindEntry()
 
 // ---- entries --------------------------------------------------------------------------------------------------
 
-ExprValue AsmEvalExprCore()
+namespace {
+
+// A core run on its level; a bail out of the outermost run gives the number 0.
+template <class F>
+ExprValue RunCore(F&& run)
 {
     CoreDepth depth;
-    Core core;
     try {
-        // Each nesting level runs on the machine stack: a line of thousands of '(' must not exhaust it.
-        if (s_coreDepth > kMaxCoreDepth) {
-            AsmErrorTextStop(kTooDeepText);
-            Bail();
-        }
-        return core.Run();
+        return run();
     } catch (const ExprBail&) {
         if (s_coreDepth > 1)
             throw;
         g_Expr.pending = 0;
         return ExprValue{};
     }
+}
+
+}  // namespace
+
+ExprValue AsmEvalExprCore()
+{
+    return RunCore([] {
+        // Each nesting level runs on the machine stack: a line of thousands of '(' must not exhaust it.
+        if (s_coreDepth > kMaxCoreDepth) {
+            AsmErrorTextStop(kTooDeepText);
+            Bail();
+        }
+        Core core;
+        return core.Run();
+    });
+}
+
+bool AsmEvalPlainExprCore(int recoveryMode, ExprValue* result)
+{
+    AsmPlainExpr plain;
+    if (s_coreDepth != 0 || !plain.Read())
+        return false;
+    g_Expr.recoveryMode = recoveryMode;
+    *result = RunCore([&plain] {
+        Core core;
+        return core.RunPlain(plain);
+    });
+    return true;
 }
 
 ExprValue AsmEvalExpr()

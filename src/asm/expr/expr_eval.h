@@ -25,6 +25,11 @@
 // The core. It begins by scanning a token, so a caller that has read the first token already sets g_Tok.unread
 // first. It has no recovery point of its own: errors leave it through the innermost one.
 ExprValue AsmEvalExprCore();
+// For a caller that would read the first token and then run the core: when no core runs and the expression from
+// the reader's position has the plain form (numbers and EQU names joined by binary operators, read in one pass),
+// sets g_Expr.recoveryMode, runs the core over it and returns true with *result: the same result and the same
+// state as the token read and the core. Otherwise returns false, having changed nothing.
+bool AsmEvalPlainExprCore(int recoveryMode, ExprValue* result);
 // A general expression: every name must be defined. Under its own recovery point; after an error the result is
 // the number 0. A ')' after the expression is message 3 (outside the multi-line mode).
 ExprValue AsmEvalExpr();
@@ -116,6 +121,9 @@ void AsmOpLogicalAnd(ExprValue& left, ExprValue& right);
 void AsmOpLogicalOr(ExprValue& left, ExprValue& right);
 void AsmOpPower(ExprValue& left, ExprValue& right);
 void AsmOpInvalid(ExprValue& left, ExprValue& right);
+// Carries operator `id` out as its routine would (the very check, then the very operation), when the routine
+// would report nothing; false, the operands unchanged, when it would report.
+bool AsmOperateQuietly(int id, ExprValue& left, const ExprValue& right);
 // Fills k_OperatorRoutines (the tokenizer's table, indexed by operator id). Runs at start-up (AsmInstall);
 // calling it again changes nothing.
 void AsmInstallOperatorRoutines();

@@ -27,14 +27,12 @@ bool Unsettled(const ExprValue& v)
 // The refusals abandon the statement; the range error lets the caller go on with a default result. Both leave
 // through the innermost recovery point, and outside any the routine must still not carry the operation out:
 // every caller returns right after them.
-void Refuse(int id)
+void Report(int id)
 {
-    AsmErrorAbort(id);
-}
-
-void OverRange()
-{
-    AsmErrorRecover(msg::Over_Range);
+    if (id == msg::Over_Range)
+        AsmErrorRecover(id);
+    else
+        AsmErrorAbort(id);
 }
 
 void SetNumber(ExprValue& left, uint32_t value)
@@ -43,197 +41,232 @@ void SetNumber(ExprValue& left, uint32_t value)
     left.value = value;
 }
 
+// Each operator is a check, which gives the message the operation reports (0: none), and the operation itself,
+// which runs only when the check found nothing. Keeping the check apart lets a caller ask it without reporting.
+
 // The bitwise and logical operators: neither operand may be unsettled.
-template <class Op>
-void Plain(ExprValue& left, const ExprValue& right, Op op)
+int PlainReport(const ExprValue& left, const ExprValue& right)
 {
-    if (Unsettled(left) || Unsettled(right))
-        return Refuse(msg::BAD_EXPRESS);
-    SetNumber(left, op(left.value, right.value));
+    return Unsettled(left) || Unsettled(right) ? msg::BAD_EXPRESS : 0;
 }
 
 // The comparisons: unsigned, and two typed operands must be of one kind.
-template <class Op>
-void Compare(ExprValue& left, const ExprValue& right, Op op)
+int CompareReport(const ExprValue& left, const ExprValue& right)
 {
     if (Unsettled(left) || Unsettled(right))
-        return Refuse(msg::BAD_EXPRESS);
+        return msg::BAD_EXPRESS;
     if (left.Kind() != 0 && right.Kind() != 0 && left.Kind() != right.Kind())
-        return Refuse(msg::OP_SAME_TYPE);
-    SetNumber(left, op(left.value, right.value) ? 1u : 0u);
+        return msg::OP_SAME_TYPE;
+    return 0;
 }
 
-template <bool Left>
-void Shift(ExprValue& left, const ExprValue& right)
+int ShiftReport(const ExprValue& left, const ExprValue& right)
 {
     if (Unsettled(left))
-        return Refuse(msg::BAD_EXPRESS);
+        return msg::BAD_EXPRESS;
     if (right.Kind() != 0)
-        return Refuse(msg::OP_NEED_INT);
-    const uint32_t count = right.value & 31;
-    SetNumber(left, Left ? left.value << count : left.value >> count);
+        return msg::OP_NEED_INT;
+    return 0;
 }
 
-template <bool Remainder>
-void Divide(ExprValue& left, const ExprValue& right)
+int DivideReport(const ExprValue& left, const ExprValue& right)
 {
     if (Unsettled(left) || Unsettled(right))
-        return Refuse(msg::BAD_EXPRESS);
+        return msg::BAD_EXPRESS;
     if (right.Kind() != 0 && right.Kind() != left.Kind())
-        return Refuse(msg::BAD_EXPRESS);
+        return msg::BAD_EXPRESS;
     if (right.value == 0)
-        return OverRange();
-    SetNumber(left, Remainder ? left.value % right.value : left.value / right.value);
+        return msg::Over_Range;
+    return 0;
 }
 
-}  // namespace
-
-void AsmOpBitAnd(ExprValue& left, ExprValue& right)
+int AddReport(const ExprValue& left, const ExprValue& right)
 {
-    Plain(left, right, [](uint32_t a, uint32_t b) { return a & b; });
+    // From this kind on a typed operand may only be added to a number.
+    if (g_Tok.refMode >= kKindMixLevel && left.Kind() != 0 && right.Kind() != 0)
+        return msg::BAD_EXPRESS;
+    if (left.value + right.value < left.value)
+        return msg::Over_Range;
+    return 0;
 }
 
-void AsmOpBitOr(ExprValue& left, ExprValue& right)
+int SubReport(const ExprValue& left, const ExprValue& right)
 {
-    Plain(left, right, [](uint32_t a, uint32_t b) { return a | b; });
-}
-
-void AsmOpBitXor(ExprValue& left, ExprValue& right)
-{
-    Plain(left, right, [](uint32_t a, uint32_t b) { return a ^ b; });
-}
-
-void AsmOpShiftLeft(ExprValue& left, ExprValue& right)
-{
-    Shift<true>(left, right);
-}
-
-void AsmOpShiftRight(ExprValue& left, ExprValue& right)
-{
-    Shift<false>(left, right);
-}
-
-void AsmOpAdd(ExprValue& left, ExprValue& right)
-{
-    int kind = left.Kind();
-    if (g_Tok.refMode >= kKindMixLevel) {
-        if (kind == 0)
-            kind = right.Kind();
-        else if (right.Kind() != 0)
-            return Refuse(msg::BAD_EXPRESS);
-    }
-    const uint32_t sum = left.value + right.value;
-    if (sum < left.value)
-        return OverRange();
-    left.SetKind(kind);
-    left.value = sum;
-}
-
-void AsmOpSub(ExprValue& left, ExprValue& right)
-{
-    int kind = left.Kind();
     if (left.Kind() == right.Kind()) {
-        // Label minus label of one kind is a distance: a number.
+        // Label minus label of one kind is a distance: both must be settled.
         if (Unsettled(left) || Unsettled(right))
-            return Refuse(msg::BAD_EXPRESS);
-        kind = 0;
+            return msg::BAD_EXPRESS;
     } else {
         if (Unsettled(right))
-            return Refuse(msg::BAD_EXPRESS);
+            return msg::BAD_EXPRESS;
         if (left.Kind() != 0 && right.Kind() != 0 && g_Tok.refMode >= kKindMixLevel)
-            return Refuse(msg::OP_SAME_TYPE);
+            return msg::OP_SAME_TYPE;
     }
     if (right.value > left.value)
-        return OverRange();
-    left.SetKind(kind);
-    left.value -= right.value;
+        return msg::Over_Range;
+    return 0;
 }
 
-void AsmOpMul(ExprValue& left, ExprValue& right)
+int MulReport(const ExprValue& left, const ExprValue& right)
 {
     if (Unsettled(left) || Unsettled(right))
-        return Refuse(msg::BAD_EXPRESS);
+        return msg::BAD_EXPRESS;
     if (left.Kind() != 0 && right.Kind() != 0)
-        return Refuse(msg::BAD_EXPRESS);
+        return msg::BAD_EXPRESS;
     // Operands of n and m significant bits give a product below 2^(n+m): the check never lets a result outside
     // 32 bits through. A factor of 0 or 1 always fits.
     const int leftBits = std::bit_width(left.value);
     const int rightBits = std::bit_width(right.value);
     if (leftBits > 1 && rightBits > 1 && leftBits + rightBits > 32)
-        return OverRange();
-    SetNumber(left, left.value * right.value);
+        return msg::Over_Range;
+    return 0;
 }
 
-void AsmOpDiv(ExprValue& left, ExprValue& right)
+// Both operands are read as signed; the power is computed in floating point and truncated toward zero. A result
+// is kept when it has a 32-bit form, signed or unsigned; anything else (including an infinite power such as
+// 0 ** -1) is out of range rather than converted.
+double Power(const ExprValue& left, const ExprValue& right)
 {
-    Divide<false>(left, right);
-}
-
-void AsmOpMod(ExprValue& left, ExprValue& right)
-{
-    Divide<true>(left, right);
-}
-
-void AsmOpLess(ExprValue& left, ExprValue& right)
-{
-    Compare(left, right, [](uint32_t a, uint32_t b) { return a < b; });
-}
-
-void AsmOpGreater(ExprValue& left, ExprValue& right)
-{
-    Compare(left, right, [](uint32_t a, uint32_t b) { return a > b; });
-}
-
-void AsmOpLessEqual(ExprValue& left, ExprValue& right)
-{
-    Compare(left, right, [](uint32_t a, uint32_t b) { return a <= b; });
-}
-
-void AsmOpGreaterEqual(ExprValue& left, ExprValue& right)
-{
-    Compare(left, right, [](uint32_t a, uint32_t b) { return a >= b; });
-}
-
-void AsmOpEqual(ExprValue& left, ExprValue& right)
-{
-    Compare(left, right, [](uint32_t a, uint32_t b) { return a == b; });
-}
-
-void AsmOpNotEqual(ExprValue& left, ExprValue& right)
-{
-    Compare(left, right, [](uint32_t a, uint32_t b) { return a != b; });
-}
-
-void AsmOpLogicalAnd(ExprValue& left, ExprValue& right)
-{
-    Plain(left, right, [](uint32_t a, uint32_t b) { return (a != 0 && b != 0) ? 1u : 0u; });
-}
-
-void AsmOpLogicalOr(ExprValue& left, ExprValue& right)
-{
-    Plain(left, right, [](uint32_t a, uint32_t b) { return (a != 0 || b != 0) ? 1u : 0u; });
-}
-
-void AsmOpPower(ExprValue& left, ExprValue& right)
-{
-    if (left.Kind() != 0 || right.Kind() != 0)
-        return Refuse(msg::OP_NEED_INT);
-    // Both operands are read as signed; the power is computed in floating point and truncated toward zero. A
-    // result is kept when it has a 32-bit form, signed or unsigned; anything else (including an infinite
-    // power such as 0 ** -1) is out of range rather than converted.
     const double base = static_cast<double>(static_cast<int32_t>(left.value));
     const double exponent = static_cast<double>(static_cast<int32_t>(right.value));
-    const double power = std::trunc(std::pow(base, exponent));
-    if (!std::isfinite(power) || power < -2147483648.0 || power > 4294967295.0)
-        return OverRange();
-    const uint32_t value = power < 0 ? static_cast<uint32_t>(static_cast<int64_t>(power))
-                                     : static_cast<uint32_t>(power);
-    SetNumber(left, value);
+    return std::trunc(std::pow(base, exponent));
 }
 
-void AsmOpInvalid(ExprValue&, ExprValue&)
+int PowerReport(const ExprValue& left, const ExprValue& right)
 {
-    Refuse(msg::BAD_EXPRESS);
+    if (left.Kind() != 0 || right.Kind() != 0)
+        return msg::OP_NEED_INT;
+    const double power = Power(left, right);
+    if (!std::isfinite(power) || power < -2147483648.0 || power > 4294967295.0)
+        return msg::Over_Range;
+    return 0;
+}
+
+int InvalidReport(const ExprValue&, const ExprValue&)
+{
+    return msg::BAD_EXPRESS;
+}
+
+// The operations, each run only when its check found nothing.
+template <uint32_t (*Op)(uint32_t, uint32_t)>
+void SetNumberOf(ExprValue& left, const ExprValue& right)
+{
+    SetNumber(left, Op(left.value, right.value));
+}
+
+uint32_t BitAnd(uint32_t a, uint32_t b) { return a & b; }
+uint32_t BitOr(uint32_t a, uint32_t b) { return a | b; }
+uint32_t BitXor(uint32_t a, uint32_t b) { return a ^ b; }
+uint32_t ShiftLeft(uint32_t a, uint32_t b) { return a << (b & 31); }
+uint32_t ShiftRight(uint32_t a, uint32_t b) { return a >> (b & 31); }
+uint32_t Product(uint32_t a, uint32_t b) { return a * b; }
+uint32_t Quotient(uint32_t a, uint32_t b) { return a / b; }
+uint32_t Remainder(uint32_t a, uint32_t b) { return a % b; }
+uint32_t Less(uint32_t a, uint32_t b) { return a < b ? 1u : 0u; }
+uint32_t Greater(uint32_t a, uint32_t b) { return a > b ? 1u : 0u; }
+uint32_t LessEqual(uint32_t a, uint32_t b) { return a <= b ? 1u : 0u; }
+uint32_t GreaterEqual(uint32_t a, uint32_t b) { return a >= b ? 1u : 0u; }
+uint32_t Equal(uint32_t a, uint32_t b) { return a == b ? 1u : 0u; }
+uint32_t NotEqual(uint32_t a, uint32_t b) { return a != b ? 1u : 0u; }
+uint32_t LogicalAnd(uint32_t a, uint32_t b) { return (a != 0 && b != 0) ? 1u : 0u; }
+uint32_t LogicalOr(uint32_t a, uint32_t b) { return (a != 0 || b != 0) ? 1u : 0u; }
+
+void AddApply(ExprValue& left, const ExprValue& right)
+{
+    // Under the strict kinds a number plus a typed operand takes the typed kind.
+    if (g_Tok.refMode >= kKindMixLevel && left.Kind() == 0)
+        left.SetKind(right.Kind());
+    left.value += right.value;
+}
+
+void SubApply(ExprValue& left, const ExprValue& right)
+{
+    if (left.Kind() == right.Kind())
+        left.SetKind(0);
+    left.value -= right.value;
+}
+
+void PowerApply(ExprValue& left, const ExprValue& right)
+{
+    const double power = Power(left, right);
+    SetNumber(left, power < 0 ? static_cast<uint32_t>(static_cast<int64_t>(power)) : static_cast<uint32_t>(power));
+}
+
+void NoApply(ExprValue&, const ExprValue&) {}
+
+struct OperatorRow {
+    int (*report)(const ExprValue&, const ExprValue&);
+    void (*apply)(ExprValue&, const ExprValue&);
+};
+
+// By operator id; the assignment operators (23-33) end an expression before they could be reduced.
+constexpr OperatorRow kOperatorRows[kOperatorCount] = {
+    {InvalidReport, NoApply},                          // 0 ++
+    {InvalidReport, NoApply},                          // 1 --
+    {PowerReport, PowerApply},                         // 2 **
+    {MulReport, SetNumberOf<Product>},                 // 3 *
+    {DivideReport, SetNumberOf<Quotient>},             // 4 /
+    {DivideReport, SetNumberOf<Remainder>},            // 5 %
+    {AddReport, AddApply},                             // 6 +
+    {SubReport, SubApply},                             // 7 -
+    {ShiftReport, SetNumberOf<ShiftRight>},            // 8 >>
+    {ShiftReport, SetNumberOf<ShiftLeft>},             // 9 <<
+    {CompareReport, SetNumberOf<Less>},                // 10 <
+    {CompareReport, SetNumberOf<Greater>},             // 11 >
+    {CompareReport, SetNumberOf<LessEqual>},           // 12 <=
+    {CompareReport, SetNumberOf<GreaterEqual>},        // 13 >=
+    {CompareReport, SetNumberOf<Equal>},               // 14 ==
+    {CompareReport, SetNumberOf<NotEqual>},            // 15 !=
+    {PlainReport, SetNumberOf<BitAnd>},                // 16 &
+    {PlainReport, SetNumberOf<BitXor>},                // 17 ^
+    {PlainReport, SetNumberOf<BitOr>},                 // 18 |
+    {PlainReport, SetNumberOf<LogicalAnd>},            // 19 &&
+    {PlainReport, SetNumberOf<LogicalOr>},             // 20 ||
+    {InvalidReport, NoApply},                          // 21 ->
+    {InvalidReport, NoApply},                          // 22 ->*
+    {InvalidReport, NoApply}, {InvalidReport, NoApply}, {InvalidReport, NoApply}, {InvalidReport, NoApply},
+    {InvalidReport, NoApply}, {InvalidReport, NoApply}, {InvalidReport, NoApply}, {InvalidReport, NoApply},
+    {InvalidReport, NoApply}, {InvalidReport, NoApply}, {InvalidReport, NoApply},
+};
+
+// Runs an operator: its check, then (when the check found nothing) the operation.
+void Operate(int id, ExprValue& left, const ExprValue& right)
+{
+    const OperatorRow& row = kOperatorRows[id];
+    if (const int message = row.report(left, right))
+        return Report(message);
+    row.apply(left, right);
+}
+
+}  // namespace
+
+void AsmOpPower(ExprValue& left, ExprValue& right) { Operate(kOpPower, left, right); }
+void AsmOpMul(ExprValue& left, ExprValue& right) { Operate(kOpMul, left, right); }
+void AsmOpDiv(ExprValue& left, ExprValue& right) { Operate(kOpDiv, left, right); }
+void AsmOpMod(ExprValue& left, ExprValue& right) { Operate(kOpMod, left, right); }
+void AsmOpAdd(ExprValue& left, ExprValue& right) { Operate(kOpAdd, left, right); }
+void AsmOpSub(ExprValue& left, ExprValue& right) { Operate(kOpSub, left, right); }
+void AsmOpShiftRight(ExprValue& left, ExprValue& right) { Operate(kOpShr, left, right); }
+void AsmOpShiftLeft(ExprValue& left, ExprValue& right) { Operate(kOpShl, left, right); }
+void AsmOpLess(ExprValue& left, ExprValue& right) { Operate(kOpLess, left, right); }
+void AsmOpGreater(ExprValue& left, ExprValue& right) { Operate(kOpGreater, left, right); }
+void AsmOpLessEqual(ExprValue& left, ExprValue& right) { Operate(kOpLessEqual, left, right); }
+void AsmOpGreaterEqual(ExprValue& left, ExprValue& right) { Operate(kOpGreaterEqual, left, right); }
+void AsmOpEqual(ExprValue& left, ExprValue& right) { Operate(kOpEqual, left, right); }
+void AsmOpNotEqual(ExprValue& left, ExprValue& right) { Operate(kOpNotEqual, left, right); }
+void AsmOpBitAnd(ExprValue& left, ExprValue& right) { Operate(kOpAnd, left, right); }
+void AsmOpBitXor(ExprValue& left, ExprValue& right) { Operate(kOpXor, left, right); }
+void AsmOpBitOr(ExprValue& left, ExprValue& right) { Operate(kOpOr, left, right); }
+void AsmOpLogicalAnd(ExprValue& left, ExprValue& right) { Operate(kOpLogicalAnd, left, right); }
+void AsmOpLogicalOr(ExprValue& left, ExprValue& right) { Operate(kOpLogicalOr, left, right); }
+void AsmOpInvalid(ExprValue& left, ExprValue& right) { Operate(kOpIncrement, left, right); }
+
+bool AsmOperateQuietly(int id, ExprValue& left, const ExprValue& right)
+{
+    if (id < 0 || id >= kOperatorCount || kOperatorRows[id].report(left, right) != 0)
+        return false;
+    kOperatorRows[id].apply(left, right);
+    return true;
 }
 
 void AsmInstallOperatorRoutines()
