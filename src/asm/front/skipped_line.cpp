@@ -345,10 +345,11 @@ FirstWords s_firstWords;
 }
 
 // The conditional directive that the last look found at the start of its line, kept for AsmSkippedLineDirective:
-// `rest` is where the bytes behind the line's first character begin (null: none kept). The next look, or the
-// question itself, ends it, so that it never outlives the buffered bytes it was found on.
+// `rest` is where the bytes behind the line's first character `first` begin (null: none kept). The next look, or
+// the question itself, ends it, so that it never outlives the buffered bytes it was found on.
 struct FoundDirective {
     const uint8_t* rest = nullptr;
+    int first = 0;
     KeywordEntry* row = nullptr;
     uint32_t blanks = 0;
     uint32_t length = 0;
@@ -360,7 +361,8 @@ bool LineIsInert(LineCursor& line)
 {
     s_found.rest = nullptr;
     const uint8_t* rest = line.next;
-    const bool blankFirst = line.c == ' ' || line.c == '\t';
+    const int lineFirst = line.c;
+    const bool blankFirst = lineFirst == ' ' || lineFirst == '\t';
     line.SkipBlanks();
     const uint8_t* wordRest = line.next;
     const int first = line.c;
@@ -380,7 +382,8 @@ bool LineIsInert(LineCursor& line)
             return true;
         case FirstWord::Conditional:
             // The blanks are the first character and the bytes before the word's first character.
-            s_found = FoundDirective{rest, slot.row, blankFirst ? static_cast<uint32_t>(wordRest - rest) : 0,
+            s_found = FoundDirective{rest, lineFirst, slot.row,
+                                     blankFirst ? static_cast<uint32_t>(wordRest - rest) : 0,
                                      static_cast<uint32_t>(length)};
             return false;
         case FirstWord::Name:
@@ -428,7 +431,7 @@ KeywordEntry* AsmSkippedLineDirective(uint32_t* blanks, uint32_t* length)
     // from the buffer, and that character is current: nothing has been read since the look.
     const uint8_t* end = nullptr;
     if (found.rest == nullptr || g_Tok.unread || g_Tok.multiLineMode == 2 || AsmPeekBuffered(&end) != found.rest ||
-        g_Reader.curChar != static_cast<int8_t>(found.rest[-1]))
+        g_Reader.curChar != found.first)
         return nullptr;
     *blanks = found.blanks;
     *length = found.length;
