@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "asm/base/report.h"
 #include "asm/symbol_table_fixture.h"
 #include "asm/base/symbols.h"
+#include "asm/directives/cond_directives.h"
+#include "asm/front/skipped_line.h"
 #include "asm/front/tokenizer.h"
 
 using namespace symtest;
@@ -166,6 +169,73 @@ TEST_F(TokenizerRunsTest, LeadBytesTakeTheirTrailByteWithThem)
         text += "AB\x81 CD" + std::to_string(i) + " Name\x82," + std::string(static_cast<size_t>(i), 'x') +
                 " \x90\x40tail \xE0\xE1\n";
     ExpectSameTokens(text);
+}
+
+// In a false branch the look at a line's bytes finds a conditional directive at its start, and the skipper makes
+// that keyword the token without scanning it: what it leaves (the token, the name in the pool, the blank before it,
+// the reader's position and column) is what the scan leaves, whatever stands around the keyword.
+TEST_F(TokenizerRunsTest, AKeywordFoundByTheLookIsTheTokenTheScanGives)
+{
+    KeywordEntry conditionals[5];
+    conditionals[0].InitTableHead(-3, -1, "CONDITIONALS", nullptr);
+    conditionals[1] = KeywordEntry::KeywordRow(kKwDirective, "ENDIF", kCondClassEndIf, nullptr);
+    conditionals[2] = KeywordEntry::KeywordRow(kKwDirective, "ELSE", kCondClassElse, nullptr);
+    conditionals[3] = KeywordEntry::KeywordRow(kKwDirective, "ELSEIF", kCondClassElseIf, nullptr);
+    conditionals[4] = KeywordEntry::ClosingRow();
+    // Each shape after lines of every length, so that some of them stand at the end of the file buffer.
+    const char* const shapes[] = {"ENDIF\n", "        ENDIF\n", "\tElseIf  Known\n", "  endif ; c\r\n",
+                                  "ELSE;x\n", "\t ELSE\tMOV A\n", "ENDIF$\n", "ENDIFX\n", "Known: ENDIF\n",
+                                  " else\r\n", "ELSEIF(Known)\n", "ENDIF", "ELSE \xE0\n"};
+    std::string text;
+    for (int i = 0; text.size() < 3 * kFileBufferSize; ++i)
+        text += ";" + std::string(static_cast<size_t>(i % 97), 'c') + "\n" + shapes[i % std::size(shapes)];
+
+    int found = 0;
+    // The tokens of every line; at each line start the keyword found by the look, when `look` and the look finds one.
+    const auto read = [&](bool look) {
+        AsmResetSymbolTable();
+        AsmInstallKeywordTable(&rows_[0]);
+        AsmInstallKeywordTable(&conditionals[0]);
+        Define("Known", kSymCodeLabel, 0x123);
+        AsmResetInputState();
+        AsmResetTokenizerState();
+        EXPECT_TRUE(PushSourceFrame(OpenSourceFile(NextSourceName("found"), text), 0));
+        std::vector<std::pair<Token, std::vector<int>>> tokens;
+        g_Tok.token.SetKind(kTokChar);
+        g_Tok.token.value = 10;
+        while (tokens.size() < 100000) {
+            g_Tok.refMode = 1;
+            uint32_t blanks = 0;
+            uint32_t length = 0;
+            KeywordEntry* row = nullptr;
+            if (look && AsmTokenIsLineEnd() && !AsmSkippedLineIsInert())
+                row = AsmSkippedLineDirective(&blanks, &length);
+            if (row != nullptr) {
+                ++found;
+                AsmTakeFoundKeyword(row, blanks, length);
+            } else {
+                AsmScanToken();
+            }
+            Token t{g_Tok.token.head, g_Tok.token.value, g_Tok.token.third, g_Tok.afterBlank, {}};
+            if (g_Tok.token.Kind() == kKwDirective && g_NameStart)
+                t.name = g_NameStart;
+            AsmListSettle();
+            tokens.push_back({t, {g_Reader.curChar, static_cast<int>(g_Reader.line), g_Reader.column,
+                                  static_cast<int>(g_Reader.fileBufferPos), g_Tok.resolution}});
+            if (g_Tok.token.Kind() == kTokChar && g_Tok.token.value == 0xFFFFFFFFu)
+                break;
+        }
+        return tokens;
+    };
+    const auto scanned = read(false);
+    ASSERT_EQ(found, 0);
+    const auto taken = read(true);
+    EXPECT_GT(found, 100);
+    ASSERT_EQ(taken.size(), scanned.size());
+    for (size_t i = 0; i < taken.size(); ++i) {
+        ASSERT_EQ(taken[i].first, scanned[i].first) << "token " << i;
+        ASSERT_EQ(taken[i].second, scanned[i].second) << "token " << i;
+    }
 }
 
 // The length of a run of plain bytes ends at the first LF, CR or 0xFF, wherever it stands in runs of any length (the

@@ -230,6 +230,15 @@ void SkipLoop()
             continue;
         }
         look = true;
+        // A line that starts with a conditional directive (most often the one that ends a run of passed lines)
+        // has had its first word looked up on the buffered bytes already: that row is the token.
+        uint32_t blanks = 0;
+        uint32_t length = 0;
+        if (KeywordEntry* row = AsmTokenIsLineEnd() ? AsmSkippedLineDirective(&blanks, &length) : nullptr) {
+            AsmTakeFoundKeyword(row, blanks, length);
+            ReactToDirective(row);
+            continue;
+        }
         AsmScanToken();
         if (g_Tok.token.Kind() == kTokChar && g_Tok.token.value == kEndOfInput) {
             g_Cond.skipActive = 0;

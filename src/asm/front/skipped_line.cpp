@@ -278,12 +278,12 @@ struct FirstWords {
         uint32_t version = 0;
         uint8_t length = 0;  // 0: empty
         FirstWord kind = FirstWord::Name;
+        KeywordEntry* row = nullptr;  // the keyword row of the word (of a Conditional word: its directive)
     };
     Slot slots[kSlots];
 
-    static FirstWord Ask(const char* name)
+    static FirstWord Ask(const KeywordEntry* row)
     {
-        const KeywordEntry* row = AsmFindKeywordInBucket(name, AsmHashName(name));
         // A row that the skipper takes for a name (its kind is that of an undefined name, or it is the anonymous
         // label) or that takes a live value is looked at as a name is.
         if (row == nullptr || row->kind == kTokUndefined ||
@@ -297,21 +297,22 @@ struct FirstWords {
     }
 
     // A word may take either slot of its pair, so that two words of one branch never keep pushing each other out.
-    FirstWord Of(uint64_t key, size_t length)
+    const Slot& Of(uint64_t key, size_t length)
     {
         Slot* pair = &slots[((key * 0x9E3779B97F4A7C15ull) >> 59) * 2];
         const uint32_t version = AsmKeywordHashVersion();
         for (int i = 0; i < 2; ++i)
             if (pair[i].key == key && pair[i].length == length && pair[i].version == version)
-                return pair[i].kind;
+                return pair[i];
         char name[kMaxLength + 1];
         for (size_t i = 0; i < length; ++i)
             name[i] = static_cast<char>(key >> (8 * i));
         name[length] = 0;
+        KeywordEntry* row = AsmFindKeywordInBucket(name, AsmHashName(name));
         // The newer word goes in front; the older one stays in the second slot.
         pair[1] = pair[0];
-        pair[0] = Slot{key, version, static_cast<uint8_t>(length), Ask(name)};
-        return pair[0].kind;
+        pair[0] = Slot{key, version, static_cast<uint8_t>(length), Ask(row), row};
+        return pair[0];
     }
 };
 static_assert(FirstWords::kSlots == 64);  // 32 pairs: the index is the top five bits of the key's product
@@ -319,7 +320,7 @@ FirstWords s_firstWords;
 
 // The word at the cursor (its first character is a word start) that starts a line, read as TakeWord reads it;
 // *key gets its bytes, the first lowest, when it is no longer than a slot's key.
-size_t TakeFirstWord(LineCursor& line, uint64_t* key)
+[[gnu::always_inline]] inline size_t TakeFirstWord(LineCursor& line, uint64_t* key)
 {
     const int first = line.c;
     const uint8_t* start = line.next;
@@ -343,10 +344,27 @@ size_t TakeFirstWord(LineCursor& line, uint64_t* key)
     return n;
 }
 
+// The conditional directive that the last look found at the start of its line, kept for AsmSkippedLineDirective:
+// `rest` is where the bytes behind the line's first character `first` begin (null: none kept). The next look, or
+// the question itself, ends it, so that it never outlives the buffered bytes it was found on.
+struct FoundDirective {
+    const uint8_t* rest = nullptr;
+    int first = 0;
+    KeywordEntry* row = nullptr;
+    uint32_t blanks = 0;
+    uint32_t length = 0;
+};
+FoundDirective s_found;
+
 // The line at the cursor (its first character current): true when the skipper may pass over it.
 bool LineIsInert(LineCursor& line)
 {
+    s_found.rest = nullptr;
+    const uint8_t* rest = line.next;
+    const int lineFirst = line.c;
+    const bool blankFirst = lineFirst == ' ' || lineFirst == '\t';
     line.SkipBlanks();
+    const uint8_t* wordRest = line.next;
     const int first = line.c;
     if (first == 10 || first == ';')
         return true;  // an empty line or a comment
@@ -358,10 +376,15 @@ bool LineIsInert(LineCursor& line)
         return false;
     if (length <= FirstWords::kMaxLength) {
         // A keyword that starts a statement ends what the skipper reads of the line: it is passed over.
-        switch (s_firstWords.Of(key, length)) {
+        const FirstWords::Slot& slot = s_firstWords.Of(key, length);
+        switch (slot.kind) {
         case FirstWord::EndsLine:
             return true;
         case FirstWord::Conditional:
+            // The blanks are the first character and the bytes before the word's first character.
+            s_found = FoundDirective{rest, lineFirst, slot.row,
+                                     blankFirst ? static_cast<uint32_t>(wordRest - rest) : 0,
+                                     static_cast<uint32_t>(length)};
             return false;
         case FirstWord::Name:
             break;
@@ -398,6 +421,21 @@ bool AsmSkippedLineIsInert()
         return false;
     LineCursor line{g_Reader.curChar, rest, end};
     return LineIsInert(line);
+}
+
+KeywordEntry* AsmSkippedLineDirective(uint32_t* blanks, uint32_t* length)
+{
+    const FoundDirective found = s_found;
+    s_found.rest = nullptr;
+    // The look was at the line now current when the bytes behind its first character are the next to be read
+    // from the buffer, and that character is current: nothing has been read since the look.
+    const uint8_t* end = nullptr;
+    if (found.rest == nullptr || g_Tok.unread || g_Tok.multiLineMode == 2 || AsmPeekBuffered(&end) != found.rest ||
+        g_Reader.curChar != found.first)
+        return nullptr;
+    *blanks = found.blanks;
+    *length = found.length;
+    return found.row;
 }
 
 bool AsmSkippedLineBytesAreInert(const uint8_t* bytes, const uint8_t* end)

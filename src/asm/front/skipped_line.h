@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+struct KeywordEntry;
+
 // At the first character of a line in a false branch (the token is a line end): true when the skipper may pass
 // over the rest of the line at once, with the same effect as reading its tokens. False whenever that is not
 // certain from the bytes at hand (the line is then read token by token).
@@ -24,3 +26,9 @@ bool AsmSkippedLineBytesAreInert(const uint8_t* line, const uint8_t* end);
 // is assembled and no frame begins or ends, so a name once found plain stays plain: the look remembers the few names
 // it found so (a branch names the same registers again and again) until the next run starts.
 void AsmSkippedLinesBegin();
+// At the first character of a line in a false branch (the token is a line end): the conditional directive that
+// starts the line, with the number of blanks before it and its length, when the last look (AsmSkippedLineIsInert, or
+// AsmPassLines's look at the line it stopped at) found it there and nothing has been read since; else null. The
+// blanks and the word are plain bytes of the buffered line, and the character behind the word ends it without a '$'
+// or a byte 0x80 and above: AsmTakeFoundKeyword may read them. Each look's answer is given once.
+KeywordEntry* AsmSkippedLineDirective(uint32_t* blanks, uint32_t* length);

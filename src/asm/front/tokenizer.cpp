@@ -973,6 +973,60 @@ void AsmScanToken()
     }
 }
 
+namespace {
+
+// n reads of plain bytes of the buffered line, at once where the reader's plain case takes them.
+void ReadPlainBytes(uint32_t n)
+{
+    const uint8_t* end = nullptr;
+    if (n == 0)
+        return;
+    if (const uint8_t* run = AsmPlainRunToRead(&end); run != nullptr && static_cast<uint32_t>(end - run) >= n) {
+        AsmTakePlain(n);
+        return;
+    }
+    while (n-- > 0)
+        AsmReadChar();
+}
+
+}  // namespace
+
+void AsmTakeFoundKeyword(KeywordEntry* row, uint32_t blanks, uint32_t length)
+{
+    if (g_Tok.unread || !AsmTokenIsLineEnd() || length == 0) {
+        AsmScanToken();
+        return;
+    }
+    // The steps of AsmScanToken for a statement that starts with a name, in its order: the blanks, the pool's
+    // name slot, the name and the character behind it.
+    s_scan.scannedSuffix = ScannedSuffix{};
+    ReadPlainBytes(blanks);
+    g_Tok.afterBlank = blanks != 0 ? 1 : 0;
+    if (!BeginName())
+        return SetCharToken(-1);
+    if (s_scan.nameEnd - g_NameStart <= static_cast<ptrdiff_t>(length)) {
+        // The name would fill the pool: the scan's own collection reports it.
+        int substitutions = 0;
+        const size_t collected = CollectIdentifier();
+        if (s_scan.nameOverflow)
+            return SetNumberToken(0);
+        ResolveIdentifier(collected, true, &substitutions);
+        return;
+    }
+    // The name's bytes are those the reads take: the current character, then the buffered bytes behind it.
+    g_NameStart[0] = static_cast<char>(g_Reader.curChar);
+    std::memcpy(g_NameStart + 1, g_Reader.fileBuffer + g_Reader.fileBufferPos, length - 1);
+    g_NameStart[length] = 0;
+    ReadPlainBytes(length - 1);
+    AsmReadChar();
+    if (length == 3 || length == 7)
+        NoteArmingName(g_NameStart, length);
+    SetKeywordToken(row);
+    g_Tok.resolution = 2;
+    if (g_Reader.curChar == '$')
+        ApplyDollarSuffix(row->kind);
+}
+
 AsmTokenSnapshot AsmSaveToken()
 {
     return AsmTokenSnapshot{g_Tok.token,

@@ -93,6 +93,11 @@ constexpr int kFirstFixupRefMode = 5;  // the lowest mode that is a fixup kind (
 void AsmScanToken();
 // Sets the reference mode (1, 2 or 0) and scans.
 void AsmNextToken();
+// AsmScanToken at a statement's start (the token is a line end) where a look at the buffered line has found the
+// keyword row that the scan would find: `blanks` blanks, then the keyword's `length` characters and a character
+// that ends it, all in the buffered line and read byte for byte (AsmSkippedLineDirective). The token, the name in
+// the pool, the reads and the listing copy are those of the scan; only the name's hashing and lookup are left out.
+void AsmTakeFoundKeyword(KeywordEntry* row, uint32_t blanks, uint32_t length);
 void AsmNextDeclToken();
 void AsmNextTokenMode0();
 
