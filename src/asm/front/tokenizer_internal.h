@@ -104,6 +104,9 @@ inline SymbolRecord* FindTokenSymbol(const char* name, bool takeDeleted, SymbolR
 }
 // The value of a run of hexadecimal digits.
 uint32_t ParseHex(const char* p);
+// The number, or the character constant, whose first character is current (tokenizer_numbers.cpp).
+void ScanNumber();
+void ScanCharConstant();
 
 // ---- blanks and comments (tokenizer_skip.cpp) --------------------------------------------------------------------
 // After "//": the comment text is current. Notes the code-option block markers and reads up to the line end.
