@@ -82,7 +82,7 @@ bool EndsNumber(int c) { return IsAscii(c) && (AsmCharClass(c) & (kCharDigit | k
 // Returns its length, or 0 when the word does not end within the bytes at hand, runs on into a byte 0x80 or above,
 // is too long to be looked at, or is a word that the scanner treats as more than a name: "PCL" and "PCH" arm the
 // next number with an H suffix, and a '$' behind a word is a suffix that converts or reports.
-size_t TakeWord(LineCursor& line, char* name)
+[[gnu::always_inline]] inline size_t TakeWord(LineCursor& line, char* name)
 {
     const int first = line.c;
     if (name != nullptr)
@@ -235,8 +235,9 @@ bool SecondTokenIsPlain(LineCursor& line)
 // At the ':' behind a label: true when the skipper would read nothing on the rest of the line that has an effect.
 // It reads the token after the ':' as a token within a line (a text name there would be replaced): a keyword ends
 // its reading unless it is a conditional directive; a name that is only looked up has it read one more token, as
-// a name at the line's start does. A second ':' or a '=' behind the first is left to the token reads.
-bool LabelRestIsInert(LineCursor& line)
+// a name at the line's start does. A second ':' or a '=' behind the first is left to the token reads. Labels are
+// few: kept out of line, so that the look at a common line keeps a small frame.
+[[gnu::noinline]] bool LabelRestIsInert(LineCursor& line)
 {
     line.Advance();
     if (line.c == ':' || line.c == '=')
@@ -297,10 +298,10 @@ struct FirstWords {
     }
 
     // A word may take either slot of its pair, so that two words of one branch never keep pushing each other out.
-    const Slot& Of(uint64_t key, size_t length)
+    // `version` is the keyword hash's version now (AsmKeywordHashVersion).
+    const Slot& Of(uint64_t key, size_t length, uint32_t version)
     {
         Slot* pair = &slots[((key * 0x9E3779B97F4A7C15ull) >> 59) * 2];
-        const uint32_t version = AsmKeywordHashVersion();
         for (int i = 0; i < 2; ++i)
             if (pair[i].key == key && pair[i].length == length && pair[i].version == version)
                 return pair[i];
@@ -356,8 +357,9 @@ struct FoundDirective {
 };
 FoundDirective s_found;
 
-// The line at the cursor (its first character current): true when the skipper may pass over it.
-bool LineIsInert(LineCursor& line)
+// The line at the cursor (its first character current): true when the skipper may pass over it. Inlined into both
+// looks, so that the cursor stays in registers.
+[[gnu::always_inline]] inline bool LineIsInert(LineCursor& line)
 {
     s_found.rest = nullptr;
     const uint8_t* rest = line.next;
@@ -370,13 +372,15 @@ bool LineIsInert(LineCursor& line)
         return true;  // an empty line or a comment
     if (!IsWordStart(first))
         return false;
+    // Asked before the word is read, so that nothing read of it has to be kept across the call.
+    const uint32_t version = AsmKeywordHashVersion();
     uint64_t key = 0;
     const size_t length = TakeFirstWord(line, &key);
     if (length == 0)
         return false;
     if (length <= FirstWords::kMaxLength) {
         // A keyword that starts a statement ends what the skipper reads of the line: it is passed over.
-        const FirstWords::Slot& slot = s_firstWords.Of(key, length);
+        const FirstWords::Slot& slot = s_firstWords.Of(key, length, version);
         switch (slot.kind) {
         case FirstWord::EndsLine:
             return true;
