@@ -35,4 +35,19 @@ TEST_F(SkippedLineTest, AFirstWordIsLookedUpAgainWhenTheKeywordTableChanges)
     EXPECT_FALSE(Inert(line));
 }
 
+TEST_F(SkippedLineTest, BlanksOfSpacesAndTabsBeforeTheFirstWordAreAllPassed)
+{
+    // Behind a keyword the skipper reads nothing more, so the line is inert only when the look finds the keyword
+    // behind the blanks, however the spaces and tabs before it are mixed.
+    Define("Later", kSymTextEqu, 0);
+    KeywordEntry row = KeywordEntry::KeywordRow(kKwData, "FOO", 0, nullptr);
+    row.AddToHash();
+    for (const char* line : {"        FOO     Later\n", "        \tFOO     Later\n", "\t        \t  FOO Later\n",
+                             "            \t\t\t\t\t\t\t\t\t        FOO Later\n"}) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(Inert(line));
+    }
+    AsmClearKeywordHash();
+}
+
 }  // namespace skipped_line

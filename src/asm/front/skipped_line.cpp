@@ -58,6 +58,11 @@ struct LineCursor {
                 std::memcpy(&word, next, 8);
                 if (const uint64_t other = word ^ kSpaces; other != 0) {
                     next += std::countr_zero(other) / 8;  // the first byte in memory is the lowest
+                    // The byte found is no space and lies before the end: unless it is a tab, the blanks end here.
+                    if (*next != '\t') {
+                        c = kCharOfByte[*next++];
+                        return;
+                    }
                     break;
                 }
                 next += 8;
