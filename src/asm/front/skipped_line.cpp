@@ -212,7 +212,8 @@ bool KeywordEndsLine(const char* name, const AsmNameHashes& hashes)
 }
 
 // The token at the cursor, not the first of its statement: true when reading it has no effect beyond the token.
-bool SecondTokenIsPlain(LineCursor& line)
+// Most lines of a branch ask it (an instruction's first operand): inlined into the look at the line.
+[[gnu::always_inline]] inline bool SecondTokenIsPlain(LineCursor& line)
 {
     const int c = line.c;
     if (c == 10 || c == ';')
