@@ -541,10 +541,10 @@ namespace {
 // line that it takes too.
 bool s_plainLineEnd = false;
 
-// The two reads around each line end of a buffered source file, which the plain case leaves to the slow read: the
-// LF that ends an open line, and the plain byte that starts the next line. Each does what ReadCharSlow does for
-// it, without the steps that cannot apply (nothing given back or owed, a file frame reading its own buffer, no line
-// start flush owed). False, with nothing read, for any other read.
+// The reads around each line end of a buffered source file, which the plain case leaves to the slow read: the LF
+// that ends an open line, the plain byte that starts the next line, and the LF of an empty line. Each does what
+// ReadCharSlow does for it, without the steps that cannot apply (nothing given back or owed, a file frame reading
+// its own buffer, a byte known to be neither CR nor 0xFF). False, with nothing read, for any other read.
 bool ReadFileLineEdge()
 {
     const bool afterPlainLineEnd = s_plainLineEnd;
@@ -571,8 +571,33 @@ bool ReadFileLineEdge()
         s_plainLineEnd = true;
         return true;
     }
-    if (!afterPlainLineEnd || g_Reader.lineOpen || g_Reader.lineStartPending || !k_ReaderPlainByte[b] || !NothingOwed() ||
-        !IsFileType(g_Reader.inputFrameType) || s_bufferFile == nullptr || s_bufferFile != g_Reader.frameData.file)
+    if (g_Reader.lineOpen || !NothingOwed() || !IsFileType(g_Reader.inputFrameType) || s_bufferFile == nullptr ||
+        s_bufferFile != g_Reader.frameData.file)
+        return false;
+    if (b == '\n') {
+        // An empty line: it opens and ends on this one byte. Its start (the flush of the line before, when owed)
+        // is made first, as for any line start; the line after it then owes the flush of this one.
+        if (g_Reader.lineStartPending) {
+            FlushLine();
+            g_Reader.column = 1;
+            g_Reader.curLine = g_Reader.line;
+            g_Reader.curFile = g_Reader.file;
+        } else {
+            ++g_Reader.column;
+        }
+        g_Reader.charListed = false;
+        ++g_Reader.fileBufferPos;
+        if (AsmListCopyRunning())
+            AsmLineRingAppend(10);
+        g_Reader.lineStartPending = 1;
+        if (AsmFrameCountsLines())
+            ++g_Reader.line;
+        if (g_Listing.state == 3)
+            g_Listing.state = 2;
+        g_Reader.curChar = 10;
+        return true;
+    }
+    if (!afterPlainLineEnd || g_Reader.lineStartPending || !k_ReaderPlainByte[b])
         return false;
     // The first byte of a line: the line opens, and its start (the flush of the line before) is made on the read
     // after this one, once the statement that this byte ends has been carried out.

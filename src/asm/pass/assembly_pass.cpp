@@ -637,6 +637,12 @@ void AsmProcessStatement()
         AsmScanToken();
         g_Tok.refMode = 19;
         g_Emit.codeFlag = 1;
+        // An empty statement (a blank or comment line) has nothing to dispatch on.
+        if (g_Tok.token.Kind() == kTokChar && g_Tok.token.value == kLineEndValue) {
+            g_Pass.statementEmpty = 1;
+            AsmShowLineProgress(g_Reader.curLine);
+            break;
+        }
         if (!DispatchStatement())
             break;
         // Substituted text: the statement starts again on it, within its budget.
