@@ -612,10 +612,48 @@ bool ReadFileLineEdge()
     return true;
 }
 
+// The LF that ends a line whose plain bytes were read with their listing copy owed, the usual end of a source line
+// while the listing runs. The owed bytes and the LF go into the copy in one step when together they fit in the
+// line's room and in the ring without wrapping: then the copy of the owed bytes and the LF's own copy, one after
+// the other, would have put the same bytes at the same place, with the line's count back at 0. False, with
+// nothing read or copied, otherwise.
+bool ReadLineEndWithOwedCopy()
+{
+    constexpr uint32_t kRing = static_cast<uint32_t>(kLineRingSize);
+    const uint32_t from = g_Reader.listFrom;
+    const uint32_t pos = g_Reader.fileBufferPos;
+    if (!g_Reader.plainRun || from >= pos || pos >= kFileBufferSize || g_Reader.fileBuffer[pos] != '\n' ||
+        !AsmListCopyRunning())
+        return false;
+    const uint32_t n = pos + 1 - from;
+    const uint32_t read = g_Listing.ringRead % kRing;
+    const uint32_t write = g_Listing.ringWrite % kRing;
+    const uint32_t used = (write + kRing - read) % kRing;
+    if (g_ListRingLineLength + n > kListLineMax || used + n >= kRing || write + n > kRing)
+        return false;
+    AsmCopyFewBytes(g_LineRing + write, g_Reader.fileBuffer + from, n);
+    g_Listing.ringWrite = (write + n) % kRing;
+    g_ListRingLineLength = 0;
+    g_Reader.listFrom = kNoListPending;
+    g_Reader.charListed = true;
+    // The rest is the plain line end of ReadFileLineEdge; the listing's state is 2, which a line end keeps.
+    g_Reader.fileBufferPos = pos + 1;
+    ++g_Reader.column;
+    g_Reader.lineOpen = 0;
+    if (AsmFrameCountsLines())
+        ++g_Reader.line;
+    g_Reader.curChar = 10;
+    g_Reader.plainRun = false;
+    s_plainLineEnd = true;
+    return true;
+}
+
 }  // namespace
 
 void AsmReadCharSlow()
 {
+    if (ReadLineEndWithOwedCopy())
+        return;
     AsmListSettle();
     if (ReadFileLineEdge())
         return;
