@@ -571,9 +571,27 @@ bool ReadFileLineEdge()
         s_plainLineEnd = true;
         return true;
     }
-    if (g_Reader.lineOpen || !NothingOwed() || !IsFileType(g_Reader.inputFrameType) || s_bufferFile == nullptr ||
+    if (!NothingOwed() || !IsFileType(g_Reader.inputFrameType) || s_bufferFile == nullptr ||
         s_bufferFile != g_Reader.frameData.file)
         return false;
+    if (g_Reader.lineOpen) {
+        // The second byte of a line, a plain one: the line's start (the flush of the line before) comes first, then
+        // the byte is read as in the plain case. The flush takes text out of the listing and leaves the reader as it
+        // is, so the reads after this one take the plain case, as AsmPlainRunAtLineStart has them do.
+        if (!g_Reader.lineStartPending || !k_ReaderPlainByte[b])
+            return false;
+        FlushLine();
+        g_Reader.column = 1;
+        g_Reader.curLine = g_Reader.line;
+        g_Reader.curFile = g_Reader.file;
+        g_Reader.charListed = false;
+        ++g_Reader.fileBufferPos;
+        if (AsmListCopyRunning())
+            AsmLineRingAppend(static_cast<int8_t>(b));
+        g_Reader.curChar = static_cast<int8_t>(b);
+        g_Reader.plainRun = true;
+        return true;
+    }
     if (b == '\n') {
         // An empty line: it opens and ends on this one byte. Its start (the flush of the line before, when owed)
         // is made first, as for any line start; the line after it then owes the flush of this one.
@@ -631,7 +649,15 @@ bool ReadLineEndWithOwedCopy()
     const uint32_t used = (write + kRing - read) % kRing;
     if (g_ListRingLineLength + n > kListLineMax || used + n >= kRing || write + n > kRing)
         return false;
-    AsmCopyFewBytes(g_LineRing + write, g_Reader.fileBuffer + from, n);
+    // A line of up to 64 bytes, the usual source line, goes as two overlapping halves instead of a call.
+    uint8_t* to = g_LineRing + write;
+    const uint8_t* bytes = g_Reader.fileBuffer + from;
+    if (n > 32 && n <= 64) {
+        AsmCopyFewBytes(to, bytes, 32);
+        AsmCopyFewBytes(to + n - 32, bytes + n - 32, 32);
+    } else {
+        AsmCopyFewBytes(to, bytes, n);
+    }
     g_Listing.ringWrite = (write + n) % kRing;
     g_ListRingLineLength = 0;
     g_Reader.listFrom = kNoListPending;
