@@ -538,8 +538,11 @@ void AsmListSettleSlow()
 namespace {
 
 // The last read was a line end that ReadFileLineEdge took in the plain case: the next read may be the start of a
-// line that it takes too.
+// line that it takes too. Likewise, the last read was the first byte of a line that it took: the next read may be
+// the second. The edge reads follow one another only from a line end read in the plain case, so that a reader
+// kept out of the plain case reads every byte through ReadCharSlow.
 bool s_plainLineEnd = false;
+bool s_lineStartRead = false;
 
 // The reads around each line end of a buffered source file, which the plain case leaves to the slow read: the LF
 // that ends an open line, the plain byte that starts the next line, and the LF of an empty line. Each does what
@@ -548,7 +551,9 @@ bool s_plainLineEnd = false;
 bool ReadFileLineEdge()
 {
     const bool afterPlainLineEnd = s_plainLineEnd;
+    const bool afterLineStart = s_lineStartRead;
     s_plainLineEnd = false;
+    s_lineStartRead = false;
     if (g_Reader.fileBufferPos >= kFileBufferSize)
         return false;
     const uint8_t b = g_Reader.fileBuffer[g_Reader.fileBufferPos];
@@ -578,7 +583,7 @@ bool ReadFileLineEdge()
         // The second byte of a line, a plain one: the line's start (the flush of the line before) comes first, then
         // the byte is read as in the plain case. The flush takes text out of the listing and leaves the reader as it
         // is, so the reads after this one take the plain case, as AsmPlainRunAtLineStart has them do.
-        if (!g_Reader.lineStartPending || !k_ReaderPlainByte[b])
+        if (!afterLineStart || !g_Reader.lineStartPending || !k_ReaderPlainByte[b])
             return false;
         FlushLine();
         g_Reader.column = 1;
@@ -592,17 +597,20 @@ bool ReadFileLineEdge()
         g_Reader.plainRun = true;
         return true;
     }
+    if (!afterPlainLineEnd || (b != '\n' && !k_ReaderPlainByte[b]))
+        return false;
+    // A line's first byte, an LF or a plain byte. The start of the line before, when it is still owed (that line
+    // was empty), is made first, as for any line start.
+    if (g_Reader.lineStartPending) {
+        FlushLine();
+        g_Reader.column = 1;
+        g_Reader.curLine = g_Reader.line;
+        g_Reader.curFile = g_Reader.file;
+    } else {
+        ++g_Reader.column;
+    }
     if (b == '\n') {
-        // An empty line: it opens and ends on this one byte. Its start (the flush of the line before, when owed)
-        // is made first, as for any line start; the line after it then owes the flush of this one.
-        if (g_Reader.lineStartPending) {
-            FlushLine();
-            g_Reader.column = 1;
-            g_Reader.curLine = g_Reader.line;
-            g_Reader.curFile = g_Reader.file;
-        } else {
-            ++g_Reader.column;
-        }
+        // An empty line: it opens and ends on this one byte; the line after it owes the flush of this one.
         g_Reader.charListed = false;
         ++g_Reader.fileBufferPos;
         if (AsmListCopyRunning())
@@ -613,13 +621,11 @@ bool ReadFileLineEdge()
         if (g_Listing.state == 3)
             g_Listing.state = 2;
         g_Reader.curChar = 10;
+        s_plainLineEnd = true;
         return true;
     }
-    if (!afterPlainLineEnd || g_Reader.lineStartPending || !k_ReaderPlainByte[b])
-        return false;
-    // The first byte of a line: the line opens, and its start (the flush of the line before) is made on the read
-    // after this one, once the statement that this byte ends has been carried out.
-    ++g_Reader.column;
+    // Any other line: the line opens, and its start (the flush of the line before) is made on the read after this
+    // one, once the statement that this byte ends has been carried out.
     g_Reader.charListed = false;
     ++g_Reader.fileBufferPos;
     if (AsmListCopyRunning())
@@ -627,6 +633,7 @@ bool ReadFileLineEdge()
     g_Reader.lineOpen = 1;
     g_Reader.lineStartPending = 1;
     g_Reader.curChar = static_cast<int8_t>(b);
+    s_lineStartRead = true;
     return true;
 }
 
@@ -671,6 +678,7 @@ bool ReadLineEndWithOwedCopy()
     g_Reader.curChar = 10;
     g_Reader.plainRun = false;
     s_plainLineEnd = true;
+    s_lineStartRead = false;
     return true;
 }
 
