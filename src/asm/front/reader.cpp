@@ -544,6 +544,34 @@ namespace {
 bool s_plainLineEnd = false;
 bool s_lineStartRead = false;
 
+// The steps of the edge reads. A line's start, made at its second read: the flush of the line before and the new
+// line's position.
+[[gnu::always_inline]] inline void StartBufferedLine()
+{
+    FlushLine();
+    g_Reader.column = 1;
+    g_Reader.curLine = g_Reader.line;
+    g_Reader.curFile = g_Reader.file;
+}
+// Takes the byte at the read position as character c, with its listing copy.
+[[gnu::always_inline]] inline void TakeBufferedByte(int c)
+{
+    g_Reader.charListed = false;
+    ++g_Reader.fileBufferPos;
+    if (AsmListCopyRunning())
+        AsmLineRingAppend(c);
+}
+// After the LF of a line was taken: the line is counted and the LF is current.
+[[gnu::always_inline]] inline void EndBufferedLine()
+{
+    if (AsmFrameCountsLines())
+        ++g_Reader.line;
+    if (g_Listing.state == 3)
+        g_Listing.state = 2;
+    g_Reader.curChar = 10;
+    s_plainLineEnd = true;
+}
+
 // The reads around each line end of a buffered source file, which the plain case leaves to the slow read: the LF
 // that ends an open line, the plain byte that starts the next line, and the LF of an empty line. Each does what
 // ReadCharSlow does for it, without the steps that cannot apply (nothing given back or owed, a file frame reading
@@ -562,18 +590,10 @@ bool ReadFileLineEdge()
         if (b != '\n')
             return false;
         ++g_Reader.column;
-        g_Reader.charListed = false;
-        ++g_Reader.fileBufferPos;
-        if (AsmListCopyRunning())
-            AsmLineRingAppend(10);
+        TakeBufferedByte(10);
         g_Reader.lineOpen = 0;
-        if (AsmFrameCountsLines())
-            ++g_Reader.line;
-        if (g_Listing.state == 3)
-            g_Listing.state = 2;
-        g_Reader.curChar = 10;
         g_Reader.plainRun = false;
-        s_plainLineEnd = true;
+        EndBufferedLine();
         return true;
     }
     if (!NothingOwed() || !IsFileType(g_Reader.inputFrameType) || s_bufferFile == nullptr ||
@@ -585,14 +605,8 @@ bool ReadFileLineEdge()
         // is, so the reads after this one take the plain case, as AsmPlainRunAtLineStart has them do.
         if (!afterLineStart || !g_Reader.lineStartPending || !k_ReaderPlainByte[b])
             return false;
-        FlushLine();
-        g_Reader.column = 1;
-        g_Reader.curLine = g_Reader.line;
-        g_Reader.curFile = g_Reader.file;
-        g_Reader.charListed = false;
-        ++g_Reader.fileBufferPos;
-        if (AsmListCopyRunning())
-            AsmLineRingAppend(static_cast<int8_t>(b));
+        StartBufferedLine();
+        TakeBufferedByte(static_cast<int8_t>(b));
         g_Reader.curChar = static_cast<int8_t>(b);
         g_Reader.plainRun = true;
         return true;
@@ -601,35 +615,20 @@ bool ReadFileLineEdge()
         return false;
     // A line's first byte, an LF or a plain byte. The start of the line before, when it is still owed (that line
     // was empty), is made first, as for any line start.
-    if (g_Reader.lineStartPending) {
-        FlushLine();
-        g_Reader.column = 1;
-        g_Reader.curLine = g_Reader.line;
-        g_Reader.curFile = g_Reader.file;
-    } else {
+    if (g_Reader.lineStartPending)
+        StartBufferedLine();
+    else
         ++g_Reader.column;
-    }
     if (b == '\n') {
         // An empty line: it opens and ends on this one byte; the line after it owes the flush of this one.
-        g_Reader.charListed = false;
-        ++g_Reader.fileBufferPos;
-        if (AsmListCopyRunning())
-            AsmLineRingAppend(10);
+        TakeBufferedByte(10);
         g_Reader.lineStartPending = 1;
-        if (AsmFrameCountsLines())
-            ++g_Reader.line;
-        if (g_Listing.state == 3)
-            g_Listing.state = 2;
-        g_Reader.curChar = 10;
-        s_plainLineEnd = true;
+        EndBufferedLine();
         return true;
     }
     // Any other line: the line opens, and its start (the flush of the line before) is made on the read after this
     // one, once the statement that this byte ends has been carried out.
-    g_Reader.charListed = false;
-    ++g_Reader.fileBufferPos;
-    if (AsmListCopyRunning())
-        AsmLineRingAppend(static_cast<int8_t>(b));
+    TakeBufferedByte(static_cast<int8_t>(b));
     g_Reader.lineOpen = 1;
     g_Reader.lineStartPending = 1;
     g_Reader.curChar = static_cast<int8_t>(b);
@@ -669,16 +668,13 @@ bool ReadLineEndWithOwedCopy()
     g_ListRingLineLength = 0;
     g_Reader.listFrom = kNoListPending;
     g_Reader.charListed = true;
-    // The rest is the plain line end of ReadFileLineEdge; the listing's state is 2, which a line end keeps.
+    // The rest is the plain line end of ReadFileLineEdge.
     g_Reader.fileBufferPos = pos + 1;
     ++g_Reader.column;
     g_Reader.lineOpen = 0;
-    if (AsmFrameCountsLines())
-        ++g_Reader.line;
-    g_Reader.curChar = 10;
     g_Reader.plainRun = false;
-    s_plainLineEnd = true;
     s_lineStartRead = false;
+    EndBufferedLine();
     return true;
 }
 
