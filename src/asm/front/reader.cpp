@@ -989,9 +989,14 @@ bool AsmStoreFrameArguments(const char* const* args, uint32_t count, uint32_t* e
 
 bool AsmFrameCountsLines()
 {
-    if (g_Reader.inputFrame == kNoFrameRecord)
+    // Asked at every line end. No record (kNoFrameRecord) lies beyond the area as well, so one check covers both.
+    static_assert(static_cast<uint64_t>(kNoFrameRecord) + kRecOriginLine + 4 > kFrameAreaSize);
+    const uint64_t off = static_cast<uint64_t>(g_Reader.inputFrame) + kRecOriginLine;
+    if (off + 4 > kFrameAreaSize)
         return false;
-    return Get32(g_Reader.inputFrame + kRecOriginLine) != 0;
+    uint32_t origin = 0;
+    std::memcpy(&origin, g_Reader.frameArea + off, sizeof origin);
+    return origin != 0;
 }
 
 // ---- lifecycle -------------------------------------------------------------------------------------------------
