@@ -580,10 +580,10 @@ bool ReadFileLineEdge()
 {
     const bool afterPlainLineEnd = s_plainLineEnd;
     const bool afterLineStart = s_lineStartRead;
+    if (g_Reader.fileBufferPos >= kFileBufferSize)
+        return false;  // the buffer's refill, a read for ReadCharSlow; the edge reads go on behind it
     s_plainLineEnd = false;
     s_lineStartRead = false;
-    if (g_Reader.fileBufferPos >= kFileBufferSize)
-        return false;
     const uint8_t b = g_Reader.fileBuffer[g_Reader.fileBufferPos];
     if (g_Reader.plainRun) {
         // Inside an open line, with all that the plain case asks: only the line end is left to here.
