@@ -72,6 +72,9 @@ std::string TrickySource()
     s += "\tADD\t\tA, #9\n\n";
     s += std::string(1023 - s.size(), 'x') + "\r\n";
     s += "Label:" + std::string(700, ' ') + "NOP" + std::string(1500, 'y') + "\n";
+    // Lines around the listing's line length, whose copy is either whole or cut.
+    for (size_t n = kListLineMax - 1; n <= kListLineMax + 2; ++n)
+        s += std::string(n, 'z') + "\n";
     s += std::string("A\xFF" "B\x80\xFE") + std::string(1, '\0') + "C\rD\r\n";
     for (int i = 0; i < 40; ++i)
         s += std::string(static_cast<size_t>(i), ' ') + "Word" + std::to_string(i) + std::string(static_cast<size_t>(i % 9), '\t') + "\n";

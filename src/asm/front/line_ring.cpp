@@ -26,10 +26,11 @@ void AsmLineRingRecount()
     // Counted in a local: the ring's bytes may alias the global count, which would be stored at every step.
     uint32_t length = 0;
     if (g_LineRing != nullptr) {
-        const uint32_t used = RingUsed();
+        // Back from the write position to the last line end, or to the read position.
+        const uint32_t read = RingIndex(g_Listing.ringRead);
         uint32_t pos = RingIndex(g_Listing.ringWrite);
-        while (length < used) {
-            pos = (pos + kLineRingSize - 1) % kLineRingSize;
+        while (pos != read) {
+            pos = RingIndex(pos + kLineRingSize - 1);
             const uint8_t b = g_LineRing[pos];
             if (b == 10 || b == 0xFF)
                 break;

@@ -538,52 +538,143 @@ void AsmListSettleSlow()
 namespace {
 
 // The last read was a line end that ReadFileLineEdge took in the plain case: the next read may be the start of a
-// line that it takes too.
+// line that it takes too. Likewise, the last read was the first byte of a line that it took: the next read may be
+// the second. The edge reads follow one another only from a line end read in the plain case, so that a reader
+// kept out of the plain case reads every byte through ReadCharSlow.
 bool s_plainLineEnd = false;
+bool s_lineStartRead = false;
 
-// The two reads around each line end of a buffered source file, which the plain case leaves to the slow read: the
-// LF that ends an open line, and the plain byte that starts the next line. Each does what ReadCharSlow does for
-// it, without the steps that cannot apply (nothing given back or owed, a file frame reading its own buffer, no line
-// start flush owed). False, with nothing read, for any other read.
+// The steps of the edge reads. A line's start, made at its second read: the flush of the line before and the new
+// line's position.
+[[gnu::always_inline]] inline void StartBufferedLine()
+{
+    FlushLine();
+    g_Reader.column = 1;
+    g_Reader.curLine = g_Reader.line;
+    g_Reader.curFile = g_Reader.file;
+}
+// Takes the byte at the read position as character c, with its listing copy.
+[[gnu::always_inline]] inline void TakeBufferedByte(int c)
+{
+    g_Reader.charListed = false;
+    ++g_Reader.fileBufferPos;
+    if (AsmListCopyRunning())
+        AsmLineRingAppend(c);
+}
+// After the LF of a line was taken: the line is counted and the LF is current.
+[[gnu::always_inline]] inline void EndBufferedLine()
+{
+    if (AsmFrameCountsLines())
+        ++g_Reader.line;
+    if (g_Listing.state == 3)
+        g_Listing.state = 2;
+    g_Reader.curChar = 10;
+    s_plainLineEnd = true;
+}
+
+// The reads around each line end of a buffered source file, which the plain case leaves to the slow read: the LF
+// that ends an open line, the plain byte that starts the next line, and the LF of an empty line. Each does what
+// ReadCharSlow does for it, without the steps that cannot apply (nothing given back or owed, a file frame reading
+// its own buffer, a byte known to be neither CR nor 0xFF). False, with nothing read, for any other read.
 bool ReadFileLineEdge()
 {
     const bool afterPlainLineEnd = s_plainLineEnd;
-    s_plainLineEnd = false;
+    const bool afterLineStart = s_lineStartRead;
     if (g_Reader.fileBufferPos >= kFileBufferSize)
-        return false;
+        return false;  // the buffer's refill, a read for ReadCharSlow; the edge reads go on behind it
+    s_plainLineEnd = false;
+    s_lineStartRead = false;
     const uint8_t b = g_Reader.fileBuffer[g_Reader.fileBufferPos];
     if (g_Reader.plainRun) {
         // Inside an open line, with all that the plain case asks: only the line end is left to here.
         if (b != '\n')
             return false;
         ++g_Reader.column;
-        g_Reader.charListed = false;
-        ++g_Reader.fileBufferPos;
-        if (AsmListCopyRunning())
-            AsmLineRingAppend(10);
+        TakeBufferedByte(10);
         g_Reader.lineOpen = 0;
-        if (AsmFrameCountsLines())
-            ++g_Reader.line;
-        if (g_Listing.state == 3)
-            g_Listing.state = 2;
-        g_Reader.curChar = 10;
         g_Reader.plainRun = false;
-        s_plainLineEnd = true;
+        EndBufferedLine();
         return true;
     }
-    if (!afterPlainLineEnd || g_Reader.lineOpen || g_Reader.lineStartPending || !k_ReaderPlainByte[b] || !NothingOwed() ||
-        !IsFileType(g_Reader.inputFrameType) || s_bufferFile == nullptr || s_bufferFile != g_Reader.frameData.file)
+    if (!NothingOwed() || !IsFileType(g_Reader.inputFrameType) || s_bufferFile == nullptr ||
+        s_bufferFile != g_Reader.frameData.file)
         return false;
-    // The first byte of a line: the line opens, and its start (the flush of the line before) is made on the read
-    // after this one, once the statement that this byte ends has been carried out.
-    ++g_Reader.column;
-    g_Reader.charListed = false;
-    ++g_Reader.fileBufferPos;
-    if (AsmListCopyRunning())
-        AsmLineRingAppend(static_cast<int8_t>(b));
+    if (g_Reader.lineOpen) {
+        // The second byte of a line, a plain one: the line's start (the flush of the line before) comes first, then
+        // the byte is read as in the plain case. The flush takes text out of the listing and leaves the reader as it
+        // is, so the reads after this one take the plain case, as AsmPlainRunAtLineStart has them do.
+        if (!afterLineStart || !g_Reader.lineStartPending || !k_ReaderPlainByte[b])
+            return false;
+        StartBufferedLine();
+        TakeBufferedByte(static_cast<int8_t>(b));
+        g_Reader.curChar = static_cast<int8_t>(b);
+        g_Reader.plainRun = true;
+        return true;
+    }
+    if (!afterPlainLineEnd || (b != '\n' && !k_ReaderPlainByte[b]))
+        return false;
+    // A line's first byte, an LF or a plain byte. The start of the line before, when it is still owed (that line
+    // was empty), is made first, as for any line start.
+    if (g_Reader.lineStartPending)
+        StartBufferedLine();
+    else
+        ++g_Reader.column;
+    if (b == '\n') {
+        // An empty line: it opens and ends on this one byte; the line after it owes the flush of this one.
+        TakeBufferedByte(10);
+        g_Reader.lineStartPending = 1;
+        EndBufferedLine();
+        return true;
+    }
+    // Any other line: the line opens, and its start (the flush of the line before) is made on the read after this
+    // one, once the statement that this byte ends has been carried out.
+    TakeBufferedByte(static_cast<int8_t>(b));
     g_Reader.lineOpen = 1;
     g_Reader.lineStartPending = 1;
     g_Reader.curChar = static_cast<int8_t>(b);
+    s_lineStartRead = true;
+    return true;
+}
+
+// The LF that ends a line whose plain bytes were read with their listing copy owed, the usual end of a source line
+// while the listing runs. The owed bytes and the LF go into the copy in one step when together they fit in the
+// line's room and in the ring without wrapping: then the copy of the owed bytes and the LF's own copy, one after
+// the other, would have put the same bytes at the same place, with the line's count back at 0. False, with
+// nothing read or copied, otherwise.
+bool ReadLineEndWithOwedCopy()
+{
+    constexpr uint32_t kRing = static_cast<uint32_t>(kLineRingSize);
+    const uint32_t from = g_Reader.listFrom;
+    const uint32_t pos = g_Reader.fileBufferPos;
+    if (!g_Reader.plainRun || from >= pos || pos >= kFileBufferSize || g_Reader.fileBuffer[pos] != '\n' ||
+        !AsmListCopyRunning())
+        return false;
+    const uint32_t n = pos + 1 - from;
+    const uint32_t read = g_Listing.ringRead % kRing;
+    const uint32_t write = g_Listing.ringWrite % kRing;
+    const uint32_t used = (write + kRing - read) % kRing;
+    if (g_ListRingLineLength + n > kListLineMax || used + n >= kRing || write + n > kRing)
+        return false;
+    // A line of up to 64 bytes, the usual source line, goes as two overlapping halves instead of a call.
+    uint8_t* to = g_LineRing + write;
+    const uint8_t* bytes = g_Reader.fileBuffer + from;
+    if (n > 32 && n <= 64) {
+        AsmCopyFewBytes(to, bytes, 32);
+        AsmCopyFewBytes(to + n - 32, bytes + n - 32, 32);
+    } else {
+        AsmCopyFewBytes(to, bytes, n);
+    }
+    g_Listing.ringWrite = (write + n) % kRing;
+    g_ListRingLineLength = 0;
+    g_Reader.listFrom = kNoListPending;
+    g_Reader.charListed = true;
+    // The rest is the plain line end of ReadFileLineEdge.
+    g_Reader.fileBufferPos = pos + 1;
+    ++g_Reader.column;
+    g_Reader.lineOpen = 0;
+    g_Reader.plainRun = false;
+    s_lineStartRead = false;
+    EndBufferedLine();
     return true;
 }
 
@@ -591,6 +682,8 @@ bool ReadFileLineEdge()
 
 void AsmReadCharSlow()
 {
+    if (ReadLineEndWithOwedCopy())
+        return;
     AsmListSettle();
     if (ReadFileLineEdge())
         return;
@@ -896,9 +989,14 @@ bool AsmStoreFrameArguments(const char* const* args, uint32_t count, uint32_t* e
 
 bool AsmFrameCountsLines()
 {
-    if (g_Reader.inputFrame == kNoFrameRecord)
+    // Asked at every line end. No record (kNoFrameRecord) lies beyond the area as well, so one check covers both.
+    static_assert(static_cast<uint64_t>(kNoFrameRecord) + kRecOriginLine + 4 > kFrameAreaSize);
+    const uint64_t off = static_cast<uint64_t>(g_Reader.inputFrame) + kRecOriginLine;
+    if (off + 4 > kFrameAreaSize)
         return false;
-    return Get32(g_Reader.inputFrame + kRecOriginLine) != 0;
+    uint32_t origin = 0;
+    std::memcpy(&origin, g_Reader.frameArea + off, sizeof origin);
+    return origin != 0;
 }
 
 // ---- lifecycle -------------------------------------------------------------------------------------------------

@@ -637,6 +637,13 @@ void AsmProcessStatement()
         AsmScanToken();
         g_Tok.refMode = 19;
         g_Emit.codeFlag = 1;
+        // An empty statement (a blank or comment line) has nothing to dispatch on, and emits nothing that the
+        // checks below could look at.
+        if (g_Tok.token.Kind() == kTokChar && g_Tok.token.value == kLineEndValue) {
+            g_Pass.statementEmpty = 1;
+            AsmShowLineProgress(g_Reader.curLine);
+            return;
+        }
         if (!DispatchStatement())
             break;
         // Substituted text: the statement starts again on it, within its budget.
