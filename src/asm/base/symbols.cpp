@@ -535,9 +535,8 @@ SymbolRecord* AsmLinkPreparedRecord(SymbolRecord* behind, const char* hashedName
         AsmPoolOverflow();
         return nullptr;
     }
-    auto* record = reinterpret_cast<SymbolRecord*>(AsmPoolAlloc(0));  // the aligned cursor itself
-    if (!record)
-        return nullptr;
+    // The room is there (measured from the aligned cursor): the record is written at the cursor and carved below.
+    auto* record = reinterpret_cast<SymbolRecord*>(AsmPoolAlignCursor());
     const char* name = record->GetName();
     const size_t length = strnlen(name, room - SymbolRecord::kHeaderSize);
     if (SymbolRecord::kHeaderSize + length + 1 > room) {
