@@ -106,30 +106,6 @@ uint32_t AsmHashName(const char* name)
     return ((h & 0x1F00) >> 3) | (h & 0x1F);
 }
 
-// The index's hash is taken over the same 16-bit words as the bucket, one step a word. It only has to agree for
-// names that differ in the case of their letters, so each word drops the case bit of both its bytes (names that
-// differ only there share a hash, and the compare of the names tells them apart).
-AsmNameHashes AsmHashNameBoth(const char* name)
-{
-    const auto* p = reinterpret_cast<const uint8_t*>(name);
-    uint32_t x = 0;
-    uint32_t h = 2166136261u;
-    for (;;) {
-        const uint32_t lo = p[0];
-        if (!lo)
-            break;
-        const uint32_t hi = p[1];
-        const uint32_t word = lo | hi << 8;
-        x ^= word;
-        h = (h ^ (word & 0xDFDFu)) * 16777619u;
-        if (!hi)
-            break;
-        p += 2;
-    }
-    // The index takes the low bits for its slot: the high bits, which every byte has stirred, are folded into them.
-    return AsmNameHashes{((x & 0x1F00) >> 3) | (x & 0x1F), h ^ h >> 16};
-}
-
 bool AsmNameEquals(const char* a, const char* b)
 {
     for (;; ++a, ++b) {
