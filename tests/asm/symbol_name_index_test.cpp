@@ -96,6 +96,21 @@ TEST_F(SymbolNameIndexTest, ThousandsOfNamesInSharedBucketsAreFoundAsTheBucketWa
     EXPECT_EQ(NamedWalk("LOOP_91").size(), 3u);
 }
 
+TEST_F(SymbolNameIndexTest, NamesThatDifferOnlyInTheCaseBitOfOtherBytesAreKeptApart)
+{
+    // Each pair differs in bit 0x20 of a byte that is no letter, so the names are different names: each is found
+    // as itself, whichever of them was defined first.
+    const std::vector<std::string> names = {"\xC4x", "\xE4x", "@at", "`at", "A1", std::string("A\x11"), "Q?", "Q\x1F"};
+    for (size_t i = 0; i < names.size(); ++i)
+        ASSERT_NE(Define(names[i].c_str(), kSymCodeLabel, static_cast<int32_t>(i)), nullptr);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const SymbolRecord* s = Linked(names[i].c_str());
+        ASSERT_NE(s, nullptr) << i;
+        EXPECT_EQ(s->value, static_cast<int32_t>(i)) << i;
+    }
+    ExpectSameWalks(names);
+}
+
 TEST_F(SymbolNameIndexTest, RecordsLinkedBehindOthersKeepTheirPlaceInTheWalk)
 {
     SymbolRecord* oldest = Define("Arg", kSymProcParam, 1);

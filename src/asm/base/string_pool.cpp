@@ -80,6 +80,12 @@ uint8_t* AsmPoolAlloc(size_t size)
     return p;
 }
 
+uint8_t* AsmPoolAlignCursor()
+{
+    g_RecordCursor = AlignUp(g_RecordCursor);
+    return g_RecordCursor;
+}
+
 uint8_t* AsmPoolAllocTop(size_t size)
 {
     if (!PoolReady() || size > static_cast<size_t>(g_StringPoolLimit - g_RecordCursor)) {

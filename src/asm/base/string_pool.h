@@ -20,6 +20,9 @@ void AsmResetStringPool();
 // Carves size bytes at the upward cursor (4-byte aligned). Reaching the limit is fatal message 63; the call then
 // returns null (when the fatal report could not leave the statement) and nothing is written.
 uint8_t* AsmPoolAlloc(size_t size);
+// Rounds the upward cursor up to the pool's alignment and returns it: where the next carve begins. For a caller that
+// has measured the room (AsmPoolRoom, which measures from there) and writes at the cursor before it carves.
+uint8_t* AsmPoolAlignCursor();
 // Carves size bytes downward from the limit (records that grow from the pool's top). Fatal 63 when the limit
 // would pass the upward cursor.
 uint8_t* AsmPoolAllocTop(size_t size);

@@ -106,27 +106,6 @@ uint32_t AsmHashName(const char* name)
     return ((h & 0x1F00) >> 3) | (h & 0x1F);
 }
 
-AsmNameHashes AsmHashNameBoth(const char* name)
-{
-    const auto fold = [](uint32_t c) { return c - 'a' <= 'z' - 'a' ? c - 32u : c; };
-    const auto* p = reinterpret_cast<const uint8_t*>(name);
-    uint32_t x = 0;
-    uint32_t h = 2166136261u;
-    for (;;) {
-        const uint32_t lo = p[0];
-        if (!lo)
-            break;
-        h = (h ^ fold(lo)) * 16777619u;
-        const uint32_t hi = p[1];
-        x ^= lo | hi << 8;
-        if (!hi)
-            break;
-        h = (h ^ fold(hi)) * 16777619u;
-        p += 2;
-    }
-    return AsmNameHashes{((x & 0x1F00) >> 3) | (x & 0x1F), h};
-}
-
 bool AsmNameEquals(const char* a, const char* b)
 {
     for (;; ++a, ++b) {
@@ -532,9 +511,8 @@ SymbolRecord* AsmLinkPreparedRecord(SymbolRecord* behind, const char* hashedName
         AsmPoolOverflow();
         return nullptr;
     }
-    auto* record = reinterpret_cast<SymbolRecord*>(AsmPoolAlloc(0));  // the aligned cursor itself
-    if (!record)
-        return nullptr;
+    // The room is there (measured from the aligned cursor): the record is written at the cursor and carved below.
+    auto* record = reinterpret_cast<SymbolRecord*>(AsmPoolAlignCursor());
     const char* name = record->GetName();
     const size_t length = strnlen(name, room - SymbolRecord::kHeaderSize);
     if (SymbolRecord::kHeaderSize + length + 1 > room) {

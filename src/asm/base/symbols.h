@@ -270,13 +270,36 @@ void AsmCollectKeywordNames(const char** names, int* count);
 // h = XOR of the name's bytes taken as little-endian 16-bit words; bucket = ((h & 0x1F00) >> 3) | (h & 0x1F).
 uint32_t AsmHashName(const char* name);
 // Both hashes of a name, taken in one pass over it: its bucket (AsmHashName) and the hash of the index of the
-// records by name (the name with ASCII letters folded to upper case). The tokenizer takes them once per
-// identifier and hands them to every lookup of that identifier.
+// records by name (the same for names that differ only in the case of their letters). The tokenizer takes them
+// once per identifier and hands them to every lookup of that identifier.
 struct AsmNameHashes {
     uint32_t bucket = 0;
     uint32_t folded = 0;
 };
-AsmNameHashes AsmHashNameBoth(const char* name);
+// Inline: every identifier read is hashed once, and the call would cost a good part of the hash. The index's hash
+// is taken over the same 16-bit words as the bucket, one step a word. It only has to agree for names that differ in
+// the case of their letters, so each word drops the case bit of both its bytes (names that differ only there share
+// a hash, and the compare of the names tells them apart).
+inline AsmNameHashes AsmHashNameBoth(const char* name)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(name);
+    uint32_t x = 0;
+    uint32_t h = 2166136261u;
+    for (;;) {
+        const uint32_t lo = p[0];
+        if (!lo)
+            break;
+        const uint32_t hi = p[1];
+        const uint32_t word = lo | hi << 8;
+        x ^= word;
+        h = (h ^ (word & 0xDFDFu)) * 16777619u;
+        if (!hi)
+            break;
+        p += 2;
+    }
+    // The index takes the low bits for its slot: the high bits, which every byte has stirred, are folded into them.
+    return AsmNameHashes{((x & 0x1F00) >> 3) | (x & 0x1F), h ^ h >> 16};
+}
 // ASCII case-insensitive equality of two NUL-terminated names.
 bool AsmNameEquals(const char* a, const char* b);
 
