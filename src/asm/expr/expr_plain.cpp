@@ -7,6 +7,7 @@
 #include "asm/base/segment_kinds.h"
 #include "asm/base/string_pool.h"
 #include "asm/base/symbols.h"
+#include "asm/front/byte_scan.h"
 #include "asm/expr/expr_eval.h"
 #include "asm/front/reader.h"
 #include "asm/front/tokenizer.h"
@@ -20,49 +21,48 @@ constexpr size_t kPlainMaxNameLength = 63;
 
 struct PlainOperator {
     int id = -1;
-    int precedence = 0;
     int length = 0;  // 0: none of the binary operators a plain expression takes
 };
 
-// The binary operators as the tokenizer reads them, with their precedence (a lower number binds tighter). The
-// forms that read as something else there (an assignment, "++", "->", "**", a comment) are none of them here.
+// The binary operators as the tokenizer reads them. The forms that read as something else there (an assignment,
+// "++", "->", "**", a comment) are none of them here.
 PlainOperator BinaryOperatorAt(const uint8_t* p)
 {
-    auto op = [](int id, int precedence, int length) { return PlainOperator{id, precedence, length}; };
+    auto op = [](int id, int length) { return PlainOperator{id, length}; };
     const uint8_t n = p[1];
     switch (p[0]) {
     case '*':
-        return (n == '*' || n == '=' || n == '/') ? PlainOperator{} : op(kOpMul, 3, 1);
+        return (n == '*' || n == '=' || n == '/') ? PlainOperator{} : op(kOpMul, 1);
     case '/':
-        return (n == '/' || n == '*' || n == '=') ? PlainOperator{} : op(kOpDiv, 3, 1);
+        return (n == '/' || n == '*' || n == '=') ? PlainOperator{} : op(kOpDiv, 1);
     case '%':
-        return n == '=' ? PlainOperator{} : op(kOpMod, 3, 1);
+        return n == '=' ? PlainOperator{} : op(kOpMod, 1);
     case '+':
-        return (n == '+' || n == '=') ? PlainOperator{} : op(kOpAdd, 4, 1);
+        return (n == '+' || n == '=') ? PlainOperator{} : op(kOpAdd, 1);
     case '-':
-        return (n == '-' || n == '=' || n == '>') ? PlainOperator{} : op(kOpSub, 4, 1);
+        return (n == '-' || n == '=' || n == '>') ? PlainOperator{} : op(kOpSub, 1);
     case '>':
         if (n == '>')
-            return p[2] == '=' ? PlainOperator{} : op(kOpShr, 5, 2);
-        return n == '=' ? op(kOpGreaterEqual, 6, 2) : op(kOpGreater, 6, 1);
+            return p[2] == '=' ? PlainOperator{} : op(kOpShr, 2);
+        return n == '=' ? op(kOpGreaterEqual, 2) : op(kOpGreater, 1);
     case '<':
         if (n == '<')
-            return p[2] == '=' ? PlainOperator{} : op(kOpShl, 5, 2);
-        return n == '=' ? op(kOpLessEqual, 6, 2) : op(kOpLess, 6, 1);
+            return p[2] == '=' ? PlainOperator{} : op(kOpShl, 2);
+        return n == '=' ? op(kOpLessEqual, 2) : op(kOpLess, 1);
     case '=':
-        return n == '=' ? op(kOpEqual, 7, 2) : PlainOperator{};
+        return n == '=' ? op(kOpEqual, 2) : PlainOperator{};
     case '!':
-        return n == '=' ? op(kOpNotEqual, 7, 2) : PlainOperator{};
+        return n == '=' ? op(kOpNotEqual, 2) : PlainOperator{};
     case '&':
         if (n == '&')
-            return op(kOpLogicalAnd, 11, 2);
-        return n == '=' ? PlainOperator{} : op(kOpAnd, 8, 1);
+            return op(kOpLogicalAnd, 2);
+        return n == '=' ? PlainOperator{} : op(kOpAnd, 1);
     case '^':
-        return n == '=' ? PlainOperator{} : op(kOpXor, 9, 1);
+        return n == '=' ? PlainOperator{} : op(kOpXor, 1);
     case '|':
         if (n == '|')
-            return op(kOpLogicalOr, 12, 2);
-        return n == '=' ? PlainOperator{} : op(kOpOr, 10, 1);
+            return op(kOpLogicalOr, 2);
+        return n == '=' ? PlainOperator{} : op(kOpOr, 1);
     default:
         return PlainOperator{};
     }
@@ -80,32 +80,17 @@ bool EndsExpression(uint8_t c)
     }
 }
 
-// Digits after leading zeros.
-size_t SignificantDigits(const uint8_t* from, const uint8_t* to)
+// The value of the hexadecimal digits from `digits` on, which a character other than a hexadecimal digit ends
+// before the limit.
+uint32_t HexValue(const uint8_t* digits)
 {
-    while (from < to && *from == '0')
-        ++from;
-    return static_cast<size_t>(to - from);
-}
-
-uint32_t HexValue(const uint8_t* from, const uint8_t* to)
-{
-    uint32_t v = 0;
-    for (; from < to; ++from) {
-        const uint32_t c = *from;
-        v = v << 4 | (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
-    }
-    return v;
+    return AsmParseHex(reinterpret_cast<const char*>(digits));
 }
 
 // Where the blanks from p on end (at limit at the latest).
 const uint8_t* BlanksEnd(const uint8_t* p, const uint8_t* limit)
 {
-    // Blanks often align comments: eight spaces are passed at once.
-    constexpr uint64_t kSpaces = 0x2020202020202020ull;
-    uint64_t word;
-    while (limit - p >= 8 && (std::memcpy(&word, p, 8), word == kSpaces))
-        p += 8;
+    p = AsmSpacesEnd(p, limit);
     while (p < limit && (AsmCharClass(*p) & kCharBlank))
         ++p;
     return p;
@@ -197,13 +182,14 @@ bool AsmPlainExpr::Level(ExprValue* result, int depth, const ExprValue* first)
             return true;
         }
         // As the core does: what binds at least as tightly as the new operator is reduced first.
-        while (operatorCount > 0 && op.precedence >= precedences[operatorCount - 1])
+        const int precedence = k_Operators[op.id].precedence;
+        while (operatorCount > 0 && precedence >= precedences[operatorCount - 1])
             if (!Reduce(values, &valueCount, operators[--operatorCount]))
                 return false;
         if (operatorCount == kPlainStackSize)
             return false;
         operators[operatorCount] = op.id;
-        precedences[operatorCount++] = op.precedence;
+        precedences[operatorCount++] = precedence;
         p_ += op.length;
     }
 }
@@ -249,9 +235,11 @@ bool AsmPlainExpr::Number(ExprValue* operand)
     if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
         const uint8_t* digits = p + 2;
         p = ClassRunEnd(digits, limit_, kCharDigit | kCharHexDigit);
-        if (p == digits || SignificantDigits(digits, p) > 8)
+        // The digits end before the limit (a number that reaches it is no plain expression), so the conversion,
+        // which stops at the first other character, reads no further than they do.
+        if (p == digits || p >= limit_ || AsmSignificantDigits(digits, p) > 8)
             return false;
-        value = HexValue(digits, p);
+        value = HexValue(digits);
         NoteText(from, p);
     } else {
         const uint8_t* decimalEnd = ClassRunEnd(p, limit_, kCharDigit);
@@ -261,9 +249,9 @@ bool AsmPlainExpr::Number(ExprValue* operand)
         if (*p == 'H' || *p == 'h') {
             // A number with an H suffix is the address of PCL or PCH when one of these was named before it and
             // its address is still open: that note is the tokenizer's, so such a number is left to it.
-            if (g_Tok.pclAddress == 0 || g_Tok.pchAddress == 0 || SignificantDigits(from, p) > 8)
+            if (g_Tok.pclAddress == 0 || g_Tok.pchAddress == 0 || AsmSignificantDigits(from, p) > 8)
                 return false;
-            value = HexValue(from, p);
+            value = HexValue(from);
             NoteText(from, p);
             ++p;
         } else {

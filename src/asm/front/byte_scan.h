@@ -54,3 +54,22 @@ inline uint32_t AsmBytesBefore(const uint8_t* begin, const uint8_t* end)
         ++p;
     return static_cast<uint32_t>(p - begin);
 }
+
+// Where the run of spaces from p on ends (at end at the latest). Blanks in a source are mostly runs of spaces, which
+// go eight at a time; the caller takes the tabs and other blanks of its own rules after them.
+inline const uint8_t* AsmSpacesEnd(const uint8_t* p, const uint8_t* end)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kSpaces = 0x2020202020202020ull;
+        while (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (const uint64_t other = word ^ kSpaces; other != 0)
+                return p + std::countr_zero(other) / 8;  // the first byte in memory is the lowest
+            p += 8;
+        }
+    }
+    while (p < end && *p == ' ')
+        ++p;
+    return p;
+}

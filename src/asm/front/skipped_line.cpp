@@ -9,6 +9,7 @@
 #include "asm/base/asm_globals.h"
 #include "asm/base/string_pool.h"
 #include "asm/base/symbols.h"
+#include "asm/front/byte_scan.h"
 #include "asm/front/keyword_tables.h"
 #include "asm/front/reader.h"
 #include "asm/front/tokenizer.h"
@@ -50,23 +51,11 @@ struct LineCursor {
     {
         if (c != ' ' && c != '\t')
             return;
-        // Blanks in a source are mostly runs of spaces: eight at a time while they last.
-        if constexpr (std::endian::native == std::endian::little) {
-            constexpr uint64_t kSpaces = 0x2020202020202020ull;
-            while (end - next >= 8) {
-                uint64_t word;
-                std::memcpy(&word, next, 8);
-                if (const uint64_t other = word ^ kSpaces; other != 0) {
-                    next += std::countr_zero(other) / 8;  // the first byte in memory is the lowest
-                    // The byte found is no space and lies before the end: unless it is a tab, the blanks end here.
-                    if (*next != '\t') {
-                        c = kCharOfByte[*next++];
-                        return;
-                    }
-                    break;
-                }
-                next += 8;
-            }
+        next = AsmSpacesEnd(next, end);
+        // The byte found is no space: unless it is a tab, the blanks end here.
+        if (next < end && *next != '\t') {
+            c = kCharOfByte[*next++];
+            return;
         }
         while (next < end && (*next == ' ' || *next == '\t'))
             ++next;

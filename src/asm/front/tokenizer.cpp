@@ -54,19 +54,6 @@ constexpr CharClassTable BuildCharClasses()
 }
 constexpr CharClassTable kInitialClasses = BuildCharClasses();
 
-
-// Operators by id: precedence and code (the character itself for one-character operators).
-struct OperatorInfo {
-    uint8_t precedence;
-    uint8_t code;
-};
-constexpr OperatorInfo kOperators[kOperatorCount] = {
-    {1, 0x41}, {1, 0x42}, {2, 0x4D}, {3, '*'}, {3, '/'}, {3, '%'}, {4, '+'}, {4, '-'}, {5, 0x4E}, {5, 0x4F},
-    {6, '<'}, {6, '>'}, {6, 0x50}, {6, 0x51}, {7, 0x52}, {7, 0x53}, {8, '&'}, {9, '^'}, {10, '|'}, {11, 0x54},
-    {12, 0x55}, {0, 0x56}, {0, 0x57}, {13, '='}, {13, 0x43}, {13, 0x44}, {13, 0x45}, {13, 0x46}, {13, 0x47},
-    {13, 0x48}, {13, 0x49}, {13, 0x4A}, {13, 0x4B}, {13, 0x4C},
-};
-
 // The kind a symbol reports as a token: variant kinds report as their base kind; 0 marks the kinds that are
 // never tokens (the lookup passes over them).
 struct TokenKindTable {
@@ -127,8 +114,8 @@ ScannerState s_scan;
 inline void SetOperatorToken(int id)
 {
     SetToken(static_cast<uint32_t>(kTokOperator) << 24,
-             static_cast<uint32_t>(id) | static_cast<uint32_t>(kOperators[id].precedence) << 8 |
-                 static_cast<uint32_t>(kOperators[id].code) << 16,
+             static_cast<uint32_t>(id) | static_cast<uint32_t>(k_Operators[id].precedence) << 8 |
+                 static_cast<uint32_t>(k_Operators[id].code) << 16,
              static_cast<uint32_t>(id));
     s_scan.tokenIsSymbol = false;
 }
@@ -806,7 +793,7 @@ void AsmNextTokenMode0()
 
 uint32_t AsmParseHexText()
 {
-    return g_NameStart ? ParseHex(g_NameStart) : 0;
+    return g_NameStart ? AsmParseHex(g_NameStart) : 0;
 }
 
 // ---- state -----------------------------------------------------------------------------------------------------

@@ -61,6 +61,18 @@ enum : int {
     kOpDivAssign = 27, kOpModAssign = 28, kOpShrAssign = 29, kOpShlAssign = 30, kOpAndAssign = 31,
     kOpOrAssign = 32, kOpXorAssign = 33,
 };
+// Operators by id: precedence (a lower number binds tighter) and code (the character itself for one-character
+// operators).
+struct AsmOperatorInfo {
+    uint8_t precedence;
+    uint8_t code;
+};
+inline constexpr AsmOperatorInfo k_Operators[kOperatorCount] = {
+    {1, 0x41}, {1, 0x42}, {2, 0x4D}, {3, '*'}, {3, '/'}, {3, '%'}, {4, '+'}, {4, '-'}, {5, 0x4E}, {5, 0x4F},
+    {6, '<'}, {6, '>'}, {6, 0x50}, {6, 0x51}, {7, 0x52}, {7, 0x53}, {8, '&'}, {9, '^'}, {10, '|'}, {11, 0x54},
+    {12, 0x55}, {0, 0x56}, {0, 0x57}, {13, '='}, {13, 0x43}, {13, 0x44}, {13, 0x45}, {13, 0x46}, {13, 0x47},
+    {13, 0x48}, {13, 0x49}, {13, 0x4A}, {13, 0x4B}, {13, 0x4C},
+};
 using AsmOperatorRoutine = void (*)(ExprValue& left, ExprValue& right);
 extern AsmOperatorRoutine k_OperatorRoutines[kOperatorCount];
 
@@ -162,6 +174,28 @@ AsmComment AsmSkipSlashComment();
 int AsmSkipBracedList(const char* list);
 // Converts the hex digits collected at g_NameStart (it stops at the first other character).
 uint32_t AsmParseHexText();
+// The value of a run of hexadecimal digits (it stops at the first other character).
+inline uint32_t AsmParseHex(const char* p)
+{
+    uint32_t v = 0;
+    for (;; ++p) {
+        const int c = static_cast<uint8_t>(*p);
+        if (c >= '0' && c <= '9')
+            v = v << 4 | static_cast<uint32_t>(c - '0');
+        else if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')
+            v = v << 4 | static_cast<uint32_t>((c | 0x20) - 'a' + 10);
+        else
+            return v;
+    }
+}
+// The number of digits in [from, to) after its leading zeros.
+template <class Byte>
+size_t AsmSignificantDigits(const Byte* from, const Byte* to)
+{
+    while (from < to && *from == '0')
+        ++from;
+    return static_cast<size_t>(to - from);
+}
 
 // ---- state ---------------------------------------------------------------------------------------------------
 // The build reset of the tokenizer: the token, the code-option block markers, the PCL and PCH addresses.

@@ -102,8 +102,6 @@ inline SymbolRecord* FindTokenSymbol(const char* name, bool takeDeleted, SymbolR
 {
     return FindTokenSymbol(name, AsmHashNameBoth(name), takeDeleted, behind);
 }
-// The value of a run of hexadecimal digits.
-uint32_t ParseHex(const char* p);
 // The number, or the character constant, whose first character is current (tokenizer_numbers.cpp).
 void ScanNumber();
 void ScanCharConstant();

@@ -39,28 +39,6 @@ void NumberOverRange()
     AsmErrorAbort(msg::Over_Range);
 }
 
-// Digits after leading zeros.
-size_t SignificantDigits(const char* from, const char* to)
-{
-    while (from < to && *from == '0')
-        ++from;
-    return static_cast<size_t>(to - from);
-}
-
-uint32_t ParseHex(const char* p)
-{
-    uint32_t v = 0;
-    for (;; ++p) {
-        const int c = static_cast<uint8_t>(*p);
-        if (c >= '0' && c <= '9')
-            v = v << 4 | static_cast<uint32_t>(c - '0');
-        else if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')
-            v = v << 4 | static_cast<uint32_t>((c | 0x20) - 'a' + 10);
-        else
-            return v;
-    }
-}
-
 void NoteHexSuffixNumber(uint32_t value)
 {
     if (s_scan.pclArmed) {
@@ -143,11 +121,11 @@ bool TakeNumberRun(char*& p, bool* hexLetters, bool* hexSuffix)
                 BadNumber(p);
                 return false;
             }
-            if (SignificantDigits(digits, p) > 8) {
+            if (AsmSignificantDigits(digits, p) > 8) {
                 NumberOverRange();
                 return false;
             }
-            SetNumberToken(ParseHex(digits));
+            SetNumberToken(AsmParseHex(digits));
             return false;
         }
     }
@@ -185,7 +163,7 @@ void ScanNumber()
     else if (!ReadNumberText(p, &hexLetters, &hexSuffix))
         return;
     if (hexSuffix) {
-        if (SignificantDigits(g_NameStart, p) > 8) {
+        if (AsmSignificantDigits(g_NameStart, p) > 8) {
             NumberOverRange();
             return;
         }

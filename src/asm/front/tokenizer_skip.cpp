@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "asm/base/messages.h"
+#include "asm/front/byte_scan.h"
 #include "asm/front/reader.h"
 #include "asm/front/tokenizer_internal.h"
 
@@ -65,23 +66,11 @@ void SkipBlockCommentBody(bool past)
 }
 
 // The number of blanks at the start of the run of plain bytes (all of them when the run ends first).
-uint32_t BlankRun(const uint8_t* run, const uint8_t* end)
+[[gnu::always_inline]] inline uint32_t BlankRun(const uint8_t* run, const uint8_t* end)
 {
     const uint8_t* p = run;
-    // Blanks in a source are mostly runs of spaces: eight at a time while they last.
-    if (std::endian::native == std::endian::little && (AsmCharClass(' ') & kCharBlank)) {
-        constexpr uint64_t kSpaces = 0x2020202020202020ull;
-        while (end - p >= 8) {
-            uint64_t word;
-            std::memcpy(&word, p, 8);
-            const uint64_t other = word ^ kSpaces;  // a byte not 0 where the run has no space
-            if (other != 0) {
-                p += std::countr_zero(other) / 8;  // the bytes are in memory order, the first one lowest
-                break;
-            }
-            p += 8;
-        }
-    }
+    if (AsmCharClass(' ') & kCharBlank)
+        p = AsmSpacesEnd(p, end);
     while (p < end && k_ReaderPlainByte[*p] && (AsmCharClass(*p) & kCharBlank))
         ++p;
     return static_cast<uint32_t>(p - run);
