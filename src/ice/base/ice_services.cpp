@@ -1,7 +1,6 @@
 #include "ice/base/ice_services.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 
 #include "chip/program_image.h"
@@ -77,8 +76,7 @@ void IceReadTargetRollingCode()
     if (target.empty())
         return;
     const std::string ini = AppPathWithExt(target, "INI");
-    if (std::FILE* f = std::fopen(ini.c_str(), "rb")) {
-        std::fclose(f);
+    // A regular file only: a folder or a FIFO of that name is no settings file (and a FIFO would block the open).
+    if (AppFileExists(ini))
         IceReadRollingCodeIni(ini);
-    }
 }
