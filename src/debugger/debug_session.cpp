@@ -32,7 +32,7 @@ void DbgEndSession()
     // ROM words edited during the session go back before the session flag goes.
     DbgRevertRomPatches();
     DbgClearSessionFlags();
-    g_RunState = kRunIdle;
+    AppSetRunState(kRunIdle);
     IdeSendNotify(NotifyTarget::MainFrame, kNotifySessionEnded);
 }
 

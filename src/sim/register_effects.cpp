@@ -297,7 +297,7 @@ void PostPort(uint32_t reg)
     if (port == 0 && g_RunState.load() == kRunHaltStopped && (~written & mask) != 0) {
         if (g_SimPeripheralHooks.wakeUp)
             g_SimPeripheralHooks.wakeUp();
-        g_RunState.store(kRunStopped);
+        AppSetRunState(kRunStopped);
     }
 }
 

@@ -102,7 +102,7 @@ void RestoreCheckpoint()
     std::memcpy(g_SimShadowBank, k.shadow, sizeof k.shadow);
     g_SimIntVector6 = k.intVector6;
     std::memcpy(g_SimPinStates, k.pins, sizeof k.pins);
-    g_RunState.store(k.runState);
+    AppSetRunState(k.runState);
     SimTraceReturnToMark(k.trace);
     std::memcpy(g_SimRam, k.ram, k.ramCells * sizeof g_SimRam[0]);
     k.valid = false;

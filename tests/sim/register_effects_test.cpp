@@ -358,12 +358,19 @@ TEST_F(SimRegisterFixture, PortP0WriteWakesHaltedCpu)
     ChipAttributes::PortPins[0] = 4;
     SimResetRegisters();
     g_RunState = kRunHaltStopped;
+    // The wake-up is a change of run state like any other: the status bar's listener hears it.
+    static int heard;
+    heard = 0;
+    SetRunStateListener([] { ++heard; });
     Write(kRegP0, 0xFF);  // every existing bit 1: no wake-up
     EXPECT_EQ(g_simHookLog.wakeUps, 0);
     EXPECT_EQ(g_RunState.load(), kRunHaltStopped);
+    EXPECT_EQ(heard, 0);
     Write(kRegP0, 0xF7);  // bit 3 is 0
+    SetRunStateListener(nullptr);
     EXPECT_EQ(g_simHookLog.wakeUps, 1);
     EXPECT_EQ(g_RunState.load(), kRunStopped);
+    EXPECT_EQ(heard, 1);
     g_RunState = kRunHaltStopped;
     Write(kRegP0, 0x0F);  // only absent bits are 0
     EXPECT_EQ(g_simHookLog.wakeUps, 1);
