@@ -8,6 +8,7 @@
 #include "ice/t0/ice_t0_setup.h"
 #include "platform/command_ids.h"
 #include "platform/run_state.h"
+#include "platform/ui/command_routing.h"
 #include "shell/shell_globals.h"
 
 CommandState CommandStateNow()
@@ -83,4 +84,9 @@ std::optional<bool> SharedEnableRule(int id, const CommandState& s)
     default:
         return std::nullopt;
     }
+}
+
+void ApplySharedEnableRule(CmdUI& ui)
+{
+    ui.enabled = SharedEnableRule(ui.id, CommandStateNow()).value_or(true);
 }

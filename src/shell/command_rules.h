@@ -22,3 +22,7 @@ CommandState CommandStateNow();
 
 // Whether the command is enabled by its shared rule; nothing when the command has no shared rule.
 std::optional<bool> SharedEnableRule(int id, const CommandState& s);
+
+struct CmdUI;
+// The enable rule of a command that has only the shared one (enabled when it has none): its CmdUI is set.
+void ApplySharedEnableRule(CmdUI& ui);

@@ -10,7 +10,7 @@
 
 void AppInstallDebugToolCommands(CommandMap& map)
 {
-    const auto shared = [](CmdUI& ui) { ui.enabled = SharedEnableRule(ui.id, CommandStateNow()).value_or(true); };
+    const auto shared = ApplySharedEnableRule;
     map.On(kCmdFillRam, [](int) {
         DbgRunFillRamDialog([](int stringId, std::string& path, bool open) {
             return AppPromptFileName(stringId, path, open ? 1 : 0) != 0;

@@ -598,7 +598,7 @@ CmdUI CMainFrame::UpdateCommand(int id) const
 void CMainFrame::InstallFrameCommands()
 {
     CommandMap& map = m_commands;
-    const auto shared = [](CmdUI& ui) { ui.enabled = SharedEnableRule(ui.id, CommandStateNow()).value_or(true); };
+    const auto shared = ApplySharedEnableRule;
     AppInstallSettingsCommands(map);
 
     // The build and the project commands.

@@ -129,7 +129,7 @@ bool FocusedSourceLine(std::string& path, int& line)
 
 void AppInstallRunCommands(CommandMap& map)
 {
-    const auto shared = [](CmdUI& ui) { ui.enabled = SharedEnableRule(ui.id, CommandStateNow()).value_or(true); };
+    const auto shared = ApplySharedEnableRule;
     map.On(kCmdDebugReset, [](int) { DbgResetCommand(); }, shared);
     const struct {
         int id;

@@ -38,7 +38,7 @@ void AppInstallSettingsCommands(CommandMap& map)
         AppWriteSwBreakMode(mode);
     }, [](CmdUI& ui) {
         ui.checked = g_Cfg.swBreakMode == ui.id - kCmdSwBreakDisable;
-        ui.enabled = SharedEnableRule(ui.id, CommandStateNow()).value_or(true);
+        ApplySharedEnableRule(ui);
     });
 
     map.OnRange(kCmdEvPowerOff, kCmdEvPower50, [](int id) {
