@@ -1,5 +1,7 @@
 #include "chip/chip_record.h"
 
+#include <memory>
+
 #include "chip/register_model.h"
 
 void ChipRecord::InitHead(int32_t family, uint32_t rom, uint32_t code, uint32_t third)
@@ -59,10 +61,22 @@ int ChipFieldWidth(int paddedCount)
 
 // ---- the chip reset -----------------------------------------------------------------------------------------
 
+namespace {
+// Gives `state` its initial value where it lies. Assigning a fresh temporary would first build the record on the
+// stack: the code-option tables alone are tens of kilobytes, and the stack pages they reach are met one page
+// fault at a time.
+template <class T>
+void ResetInPlace(T& state)
+{
+    std::destroy_at(&state);
+    std::construct_at(&state);
+}
+}  // namespace
+
 void ChipResetSelectionState()
 {
-    g_ChipAttributes = ChipAttributeValues{};
+    ResetInPlace(g_ChipAttributes);
     ChipClearRegisterMasks();
-    g_CodeOptions = ChipCodeOptions{};
+    ResetInPlace(g_CodeOptions);
     g_ChipBoundDirectives = ChipBoundDirectives{};
 }

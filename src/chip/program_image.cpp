@@ -154,14 +154,35 @@ void ImgZeroArena(void* p, size_t n)
     auto* bytes = static_cast<uint8_t*>(p);
     const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     const uintptr_t start = reinterpret_cast<uintptr_t>(bytes);
-    const uintptr_t first = (start + page - 1) / page * page;
-    const uintptr_t last = (start + n) / page * page;
-    if (page == 0 || first >= last || madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) != 0) {
+    const uintptr_t first = page == 0 ? 0 : (start + page - 1) / page * page;
+    const uintptr_t last = page == 0 ? 0 : (start + n) / page * page;
+    if (first >= last) {
         std::memset(bytes, 0, n);
         return;
     }
     std::memset(bytes, 0, first - start);
     std::memset(reinterpret_cast<uint8_t*>(last), 0, start + n - last);
+    // A whole page that the system holds is cleared by writing it: a few hundred nanoseconds, where giving it back
+    // would make the next build that uses it meet a page fault (tens of microseconds here). The pages it does not
+    // hold are given back all the same (one that went out to swap still has its contents), which costs next to
+    // nothing for pages that were never touched. The pages are asked about a stretch at a time.
+    constexpr size_t kAskPages = 256;
+    unsigned char held[kAskPages];
+    for (uintptr_t at = first; at < last;) {
+        const size_t pages = std::min<size_t>(kAskPages, (last - at) / page);
+        const bool known = mincore(reinterpret_cast<void*>(at), pages * page, held) == 0;
+        for (size_t i = 0; i < pages;) {
+            const bool inMemory = known && (held[i] & 1) != 0;
+            size_t run = 1;
+            while (i + run < pages && (known && (held[i + run] & 1) != 0) == inMemory)
+                ++run;
+            void* from = reinterpret_cast<void*>(at + i * page);
+            if (inMemory || madvise(from, run * page, MADV_DONTNEED) != 0)
+                std::memset(from, 0, run * page);
+            i += run;
+        }
+        at += pages * page;
+    }
 }
 
 void ImgClearImage(unsigned codeSize)

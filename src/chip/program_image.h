@@ -107,9 +107,10 @@ void ImgMarkPageUsed(uint32_t address);
 bool ImgIsPageUsed(uint32_t address);
 
 // Zeroes n bytes of the program image's arena, or of a large zero-initialised global table (memory that no file
-// backs). The whole pages of the range are given back to the system instead of written (they read as zeros again,
-// and a page that was never touched costs nothing), so that clearing the large parts of the image costs a new build
-// only what it used; the bytes of partial pages at either end are written.
+// backs). Of the whole pages of the range, those in memory are written and the others are given back to the system
+// (they read as zeros again, and a page that was never touched costs nothing), so that clearing the large parts of
+// the image costs a new build only what it used and leaves the pages it wrote present for the next; the bytes of
+// partial pages at either end are written.
 void ImgZeroArena(void* p, size_t n);
 
 // Zeroes the 65,536 source records and the page bitmap of the program image and sets the first codeSize word tags

@@ -970,6 +970,11 @@ bool AppFileBytes::Reserve(std::size_t capacity, std::size_t keep)
         grown = new (std::nothrow) char[grownCapacity];
         if (grown == nullptr)
             return false;
+        // The caller is about to fill the buffer (a read of the file's length, a copy): in a large buffer of fresh
+        // memory the pages it reaches are made present in one step rather than faulted in one by one. A spare
+        // buffer, taken above, has its pages already.
+        if (capacity >= kSpareStep)
+            AppPrefaultPages(grown, capacity);
     }
     const std::size_t kept = std::min(keep, size_);
     if (kept > 0)
@@ -1022,10 +1027,6 @@ bool ReadWholeFileBytes(const std::string& path, AppFileBytes* out)
         errno = ENOMEM;
         return false;
     }
-    // The read is about to fill the buffer to the file's length: in a large buffer of fresh memory the pages it
-    // reaches are made present in one step rather than faulted in one by one as the read copies into them.
-    if (room >= kSpareStep)
-        AppPrefaultPages(out->data(), room);
     for (;;) {
         if (filled == room) {
             room += room / 2 + 4096;

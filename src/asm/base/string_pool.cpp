@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -204,7 +203,7 @@ CBlockPool::~CBlockPool()
 void CBlockPool::FreeAll()
 {
     for (uint8_t* chunk : chunks_)
-        std::free(chunk);
+        AppUnmapPages(chunk, static_cast<size_t>(itemSize_) * itemsPerChunk_);
     chunks_.clear();
     used_ = 0;
     current_ = 0;
@@ -238,10 +237,14 @@ uint32_t CBlockPool::Alloc()
             const size_t bytes = static_cast<size_t>(itemSize_) * itemsPerChunk_;
             uint8_t* chunk = nullptr;
             for (int attempt = 0;; ++attempt) {
-                // Zeroed, so that items never handed out read as free when the chunk is reclaimed.
-                chunk = static_cast<uint8_t*>(std::calloc(1, bytes));
-                if (chunk)
+                // Fresh pages of its own, which read as zeros: items never handed out read as free when the chunk
+                // is reclaimed. A chunk is taken only when the others are full, so that the build is about to fill
+                // it too: its pages are made present in one step rather than met one page fault at a time.
+                chunk = static_cast<uint8_t*>(AppMapPages(bytes));
+                if (chunk) {
+                    AppPrefaultPages(chunk, bytes);
                     break;
+                }
                 if (attempt >= kMaxAllocRetries) {
                     AsmFatal(msg::NewMem_Error);
                     return 0;
