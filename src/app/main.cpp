@@ -32,9 +32,10 @@ bool AsksForBuild(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
-    // A build from the command line is over in a few milliseconds: its code and tables are made present in one
-    // step rather than met a page fault at a time.
+    // A build from the command line is over in a few milliseconds: its code, tables and heap are made present in
+    // one step rather than met a page fault at a time.
     AppPrefaultProgram();
+    AppPrefaultHeap();
     if (!ImgAllocateImage()) {
         std::fprintf(stderr, "k7asm: cannot reserve the program image (%zu bytes)\n", kProgramImageSize);
         return kExitNotBuilt;

@@ -1,5 +1,6 @@
 #include "platform/memory_pages.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -83,6 +84,31 @@ void AppPrefaultProgram(std::size_t maxDataBytes)
     std::uintptr_t to = 0;
     if (PageRange(__executable_start, etext, &from, &to))
         (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_READ);
+#endif
+}
+
+void AppPrefaultHeap(std::size_t bytes)
+{
+#if defined(__GLIBC__) && defined(M_TOP_PAD) && defined(M_TRIM_THRESHOLD)
+    // Each growth of the heap takes `bytes` more than asked for, and the top is given back only once twice that
+    // is free there: a build that frees and allocates again does not see its pages go and come back.
+    if (mallopt(M_TOP_PAD, static_cast<int>(bytes)) == 0 || mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * bytes)) == 0)
+        return;
+    // A block one size larger than the free top makes the heap grow now (by the pad above); freed, it joins the
+    // top again. Blocks of the mapping threshold and above would come from pages of their own instead.
+    constexpr std::size_t kMappingThreshold = 128u << 10;  // the allocator's own, which the settings above fix
+    const std::size_t top = mallinfo2().keepcost;
+    if (top < bytes && top + 64 < kMappingThreshold) {
+        void* volatile block = malloc(top + 64);  // volatile: the pair must not be optimised away
+        free(block);
+    }
+    const struct mallinfo2 heap = mallinfo2();
+    auto* end = static_cast<char*>(sbrk(0));
+    if (end == reinterpret_cast<char*>(-1) || heap.arena == 0)
+        return;
+    AppPrefaultPages(end - heap.arena, heap.arena);
+#else
+    (void)bytes;
 #endif
 }
 

@@ -30,6 +30,12 @@ void AppPrefaultPages(void* start, std::size_t bytes);
 constexpr std::size_t kPrefaultDataLimit = 4u << 20;
 void AppPrefaultProgram(std::size_t maxDataBytes = kPrefaultDataLimit);
 
+// Grows the heap (the ordinary allocator's) to at least `bytes` free at its top and makes all of it present at once;
+// from then on it grows in steps of `bytes` and keeps that much free at its top instead of giving it back. The
+// heap of a short process is otherwise met a page fault at a time as it fills. Only a hint, as above.
+constexpr std::size_t kPrefaultHeapBytes = 512u << 10;
+void AppPrefaultHeap(std::size_t bytes = kPrefaultHeapBytes);
+
 // Keeps the pages ahead of the fill mark of a buffer that fills front to back made present, a stretch of
 // `kAppPagesAheadStretch` bytes at a time: past its first stretch (all that a small job needs) the stretch ahead of
 // the mark is made present in one step before the writes reach it, rather than a page fault at a time. A buffer
