@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/memory_pages.h"
+
 namespace {
 CCommitArena* g_arenaList = nullptr;
 CCommitArena* g_imageArena = nullptr;
@@ -189,8 +191,15 @@ void ImgClearImage(unsigned codeSize)
 {
     // A cleared source record is all zeros.
     static_assert(sizeof(AddressSourceRecord) == 8);
-    if (g_SourceRecords)
+    if (g_SourceRecords) {
         ImgZeroArena(g_SourceRecords, kCodeAddressCount * sizeof(AddressSourceRecord));
+        // The records of the low addresses, where a program's code begins, are made present in one step rather
+        // than met a page fault at a time as the code fills them; no more than a small program's worth, so that
+        // a large chip costs a small build nothing.
+        constexpr uint32_t kPresentRecords = 4096;
+        AppPrefaultPages(g_SourceRecords,
+                         std::min<uint32_t>(codeSize, kPresentRecords) * sizeof(AddressSourceRecord));
+    }
     if (g_PageBitmap)
         std::memset(g_PageBitmap, 0, 8 * sizeof(uint32_t));
     if (g_WordTags) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 // The bounds of the program's code and data, as the linker marks them in every executable.
@@ -92,21 +93,34 @@ void AppPrefaultHeap(std::size_t bytes)
 #if defined(__GLIBC__) && defined(M_TOP_PAD) && defined(M_TRIM_THRESHOLD)
     // Each growth of the heap takes `bytes` more than asked for, and the top is given back only once twice that
     // is free there: a build that frees and allocates again does not see its pages go and come back.
-    if (mallopt(M_TOP_PAD, static_cast<int>(bytes)) == 0 || mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * bytes)) == 0)
-        return;
+    static std::atomic<bool> padded{false};
+    if (!padded.load(std::memory_order_relaxed)) {
+        if (mallopt(M_TOP_PAD, static_cast<int>(bytes)) == 0 ||
+            mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * bytes)) == 0)
+            return;
+        padded.store(true, std::memory_order_relaxed);
+    }
     // A block one size larger than the free top makes the heap grow now (by the pad above); freed, it joins the
-    // top again. Blocks of the mapping threshold and above would come from pages of their own instead.
-    constexpr std::size_t kMappingThreshold = 128u << 10;  // the allocator's own, which the settings above fix
-    const std::size_t top = mallinfo2().keepcost;
-    if (top < bytes && top + 64 < kMappingThreshold) {
+    // top again. A block of the allocator's mapping threshold (128 KB, fixed by the settings above) and more
+    // would come from pages of its own instead.
+    constexpr std::size_t kMappingThreshold = 128u << 10;
+    if (const std::size_t top = mallinfo2().keepcost; top + 64 < kMappingThreshold) {
         void* volatile block = malloc(top + 64);  // volatile: the pair must not be optimised away
         free(block);
     }
-    const struct mallinfo2 heap = mallinfo2();
+    // The heap's pages up to its end, from where the last call left off (the whole heap the first time, and again
+    // after the top was given back). Two threads may both make a stretch present: only a little time lost.
+    static std::atomic<char*> presentEnd{nullptr};
+    const std::size_t heapBytes = mallinfo2().arena;
     auto* end = static_cast<char*>(sbrk(0));
-    if (end == reinterpret_cast<char*>(-1) || heap.arena == 0)
+    if (end == reinterpret_cast<char*>(-1) || heapBytes == 0)
         return;
-    AppPrefaultPages(end - heap.arena, heap.arena);
+    char* from = end - heapBytes;
+    if (char* last = presentEnd.load(std::memory_order_relaxed); last != nullptr && last > from && last <= end)
+        from = last;
+    if (from < end)
+        AppPrefaultPages(from, static_cast<std::size_t>(end - from));
+    presentEnd.store(end, std::memory_order_relaxed);
 #else
     (void)bytes;
 #endif
@@ -114,15 +128,18 @@ void AppPrefaultHeap(std::size_t bytes)
 
 void AppPagesAhead::MakePresent(void* buffer, std::size_t size, std::size_t used)
 {
+    constexpr std::size_t kNoMore = static_cast<std::size_t>(-1);
     if (buffer != buffer_) {
         buffer_ = buffer;
-        presentEnd_ = std::min(size, kAppPagesAheadStretch);
+        presentEnd_ = std::min(size, kAppPagesAheadFirst);
+        dueAt_ = presentEnd_ >= size ? kNoMore : kAppPagesAheadFirst / 2;
     }
-    if (used + kAppPagesAheadStretch / 2 <= presentEnd_ || presentEnd_ >= size)
+    if (used <= dueAt_)
         return;
     const std::size_t ahead = used + kAppPagesAheadStretch / 2;
     const std::size_t end =
         std::min(size, (ahead + kAppPagesAheadStretch - 1) / kAppPagesAheadStretch * kAppPagesAheadStretch);
     AppPrefaultPages(static_cast<char*>(buffer) + presentEnd_, end - presentEnd_);
     presentEnd_ = end;
+    dueAt_ = end >= size ? kNoMore : end - kAppPagesAheadStretch / 2;
 }

@@ -30,24 +30,28 @@ void AppPrefaultPages(void* start, std::size_t bytes);
 constexpr std::size_t kPrefaultDataLimit = 4u << 20;
 void AppPrefaultProgram(std::size_t maxDataBytes = kPrefaultDataLimit);
 
-// Grows the heap (the ordinary allocator's) to at least `bytes` free at its top and makes all of it present at once;
-// from then on it grows in steps of `bytes` and keeps that much free at its top instead of giving it back. The
-// heap of a short process is otherwise met a page fault at a time as it fills. Only a hint, as above.
+// Makes the heap (the ordinary allocator's) present in one step, with a good part of a step of `bytes` free at its
+// top: it grows the heap first when less than the allocator's mapping threshold is free there. From the first call
+// on, the heap grows in steps of `bytes` and keeps twice that free at its top rather than giving it back. Each call
+// makes present what the heap gained since the last. The heap of a short process is otherwise met a page fault at
+// a time as it fills. Only a hint, as above.
 constexpr std::size_t kPrefaultHeapBytes = 512u << 10;
 void AppPrefaultHeap(std::size_t bytes = kPrefaultHeapBytes);
 
 // Keeps the pages ahead of the fill mark of a buffer that fills front to back made present, a stretch of
-// `kAppPagesAheadStretch` bytes at a time: past its first stretch (all that a small job needs) the stretch ahead of
-// the mark is made present in one step before the writes reach it, rather than a page fault at a time. A buffer
-// keeps its pages once made present; another buffer starts again from its first stretch.
+// `kAppPagesAheadStretch` bytes at a time: its first `kAppPagesAheadFirst` bytes (all that a small job needs) are
+// left to the writes; once the mark is halfway through them, the pages after them up to at least half a stretch
+// beyond the mark are made present in one step, and so on, before the writes reach them, rather than a page fault
+// at a time. A buffer keeps its pages once made present; another buffer starts again from its first bytes.
 inline constexpr std::size_t kAppPagesAheadStretch = std::size_t{1} << 16;
+inline constexpr std::size_t kAppPagesAheadFirst = std::size_t{16} << 10;
 
 class AppPagesAhead {
 public:
     // Call as the fill mark of `buffer` (`size` bytes long) moves to `used` bytes. Cheap when nothing is due.
     void Keep(void* buffer, std::size_t size, std::size_t used)
     {
-        if (buffer != buffer_ || used + kAppPagesAheadStretch / 2 > presentEnd_)
+        if (buffer != buffer_ || used > dueAt_)
             MakePresent(buffer, size, used);
     }
 
@@ -55,6 +59,7 @@ private:
     void MakePresent(void* buffer, std::size_t size, std::size_t used);
     const void* buffer_ = nullptr;
     std::size_t presentEnd_ = 0;
+    std::size_t dueAt_ = 0;  // the mark past which more pages are due
 };
 
 // An allocator for containers that grow large and are written whole (hash tables, index arrays): a block of

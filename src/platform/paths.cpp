@@ -1027,6 +1027,9 @@ bool ReadWholeFileBytes(const std::string& path, AppFileBytes* out)
         errno = ENOMEM;
         return false;
     }
+    // What a program reads is what it works on next (a source, a chip description): the heap that the work is
+    // about to grow into is made present beforehand.
+    AppPrefaultHeap();
     for (;;) {
         if (filled == room) {
             room += room / 2 + 4096;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "chip/program_image.h"
 
@@ -115,6 +119,43 @@ TEST(ProgramImage, ZeroingARangeOfTheArenaClearsExactlyThatRange)
         base[c.from] = 7;
         EXPECT_EQ(base[c.from], 7);
     }
+}
+
+// A range of which some pages were written and others never touched (or given back since): every byte reads as
+// zero afterwards, and the pages that were in memory are still there, so that the next build that writes them does
+// not meet them again as page faults.
+TEST(ProgramImage, ZeroingARangeClearsWrittenAndUntouchedPagesAndKeepsTheWrittenOnesInMemory)
+{
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    constexpr size_t kPages = 16;
+    CCommitArena arena(1, kPages * page);
+    ASSERT_TRUE(arena.IsValid());
+    uint8_t* base = arena.GetBase();
+    auto inMemory = [&](size_t index) {
+        unsigned char held = 0;
+        EXPECT_EQ(mincore(base + index * page, page, &held), 0);
+        return (held & 1) != 0;
+    };
+    const std::vector<size_t> written = {0, 1, 2, 5, 9, 15};
+    for (const size_t index : written)
+        for (size_t i = 0; i < page; ++i)
+            base[index * page + i] = static_cast<uint8_t>(i % 251 + 1);
+    ASSERT_EQ(madvise(base + 2 * page, page, MADV_DONTNEED), 0);  // written, then given back
+    if (!inMemory(1) || inMemory(3))
+        GTEST_SKIP() << "the system does not tell which pages are in memory";
+    // From the middle of the first page to the middle of the last: partial pages at both ends.
+    ImgZeroArena(base + page / 2, (kPages - 1) * page);
+    for (const size_t index : {1, 5, 9})
+        EXPECT_TRUE(inMemory(index)) << index;
+    EXPECT_FALSE(inMemory(3));
+    size_t wrong = 0;
+    for (size_t i = 0; i < kPages * page; ++i) {
+        const bool inside = i >= page / 2 && i < page / 2 + (kPages - 1) * page;
+        const bool wasWritten = i / page != 2 && std::find(written.begin(), written.end(), i / page) != written.end();
+        const uint8_t expected = inside || !wasWritten ? 0 : static_cast<uint8_t>(i % page % 251 + 1);
+        wrong += base[i] != expected;
+    }
+    EXPECT_EQ(wrong, 0u);
 }
 
 TEST(CommitArena, FailedReservationLeavesNoPartsAndUnlinks)

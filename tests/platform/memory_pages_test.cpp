@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -44,15 +46,23 @@ protected:
     AppPagesAhead ahead;
 };
 
-TEST_F(PagesAhead, TheFirstStretchIsLeftToTheWritesAndTheNextIsMadePresentBeforeTheyReachIt)
+TEST_F(PagesAhead, TheFirstBytesAreLeftToTheWritesAndThePagesAfterThemAreMadePresentBeforeTheyReachThem)
 {
+    constexpr std::size_t kFirst = kAppPagesAheadFirst;
     ahead.Keep(buffer, kSize, 100);
-    EXPECT_FALSE(Present(buffer, kStretch / 2));  // a small job touches only what it writes
-    ahead.Keep(buffer, kSize, kStretch / 2 + 1);  // half a stretch before the first one ends
+    ahead.Keep(buffer, kSize, kFirst / 2);
+    EXPECT_FALSE(Present(buffer, kFirst));  // a small job touches only what it writes
+    ahead.Keep(buffer, kSize, kFirst / 2 + 1);  // halfway through the first bytes
+    EXPECT_TRUE(Present(buffer, kFirst));
+    EXPECT_TRUE(Present(buffer, kStretch - 1));
+    EXPECT_FALSE(Present(buffer, kStretch));
+    EXPECT_FALSE(Present(buffer, 0));  // the first bytes are left to the writes
+    ahead.Keep(buffer, kSize, kStretch / 2);
+    EXPECT_FALSE(Present(buffer, kStretch));
+    ahead.Keep(buffer, kSize, kStretch / 2 + 1);  // half a stretch before the present pages end
     EXPECT_TRUE(Present(buffer, kStretch));
     EXPECT_TRUE(Present(buffer, 2 * kStretch - 1));
     EXPECT_FALSE(Present(buffer, 2 * kStretch));
-    EXPECT_FALSE(Present(buffer, kStretch / 2));  // still nothing written there
 }
 
 TEST_F(PagesAhead, NeverReachesPastTheBufferAndStartsAgainForAnotherBuffer)
@@ -81,6 +91,34 @@ TEST(PresentPagesAllocator, LargeAndSmallBlocksHoldTheirValuesAsTheContainerGrow
     values.resize(3);
     values.shrink_to_fit();  // back to a block of the ordinary heap
     EXPECT_EQ(values[2], 14u);
+}
+
+// Blocks that the heap hands out after the call, up to well past a step of growth: each is present before anything
+// is written to it (the call after each growth makes the new part present), and each holds what is written.
+TEST(HeapPrefault, BlocksFromTheHeapArePresentBeforeTheyAreWrittenAndHoldTheirValues)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator keeps a heap of its own";
+#else
+    constexpr std::size_t kBlock = 96u << 10;  // below the size at which the allocator maps pages of their own
+    std::vector<char*> blocks;
+    for (std::size_t made = 0; made < 3 * kPrefaultHeapBytes; made += kBlock) {
+        AppPrefaultHeap();
+        auto* block = static_cast<char*>(std::malloc(kBlock));
+        ASSERT_NE(block, nullptr);
+        blocks.push_back(block);
+#ifdef MADV_POPULATE_WRITE
+        EXPECT_TRUE(Present(block, kBlock / 2)) << made;
+        EXPECT_TRUE(Present(block, kBlock - 1)) << made;
+#endif
+        std::memset(block, static_cast<int>(blocks.size()), kBlock);
+    }
+    for (std::size_t n = 0; n < blocks.size(); ++n) {
+        EXPECT_EQ(blocks[n][0], static_cast<char>(n + 1));
+        EXPECT_EQ(blocks[n][kBlock - 1], static_cast<char>(n + 1));
+        std::free(blocks[n]);
+    }
+#endif
 }
 
 // Static data of this program that nothing else touches: zero-filled, and one initialised value.
