@@ -204,6 +204,7 @@ void ImgClearImage(unsigned codeSize)
         std::memset(g_PageBitmap, 0, 8 * sizeof(uint32_t));
     if (g_WordTags) {
         const uint32_t n = std::min<uint32_t>(codeSize, kCodeAddressCount);
+        AppPrefaultPages(g_WordTags, n * sizeof(uint16_t));  // all about to be written
         for (uint32_t a = 0; a < n; ++a)
             g_WordTags[a] = 0xFFFF;
     }

@@ -971,10 +971,11 @@ bool AppFileBytes::Reserve(std::size_t capacity, std::size_t keep)
         if (grown == nullptr)
             return false;
         // The caller is about to fill the buffer (a read of the file's length, a copy): in a large buffer of fresh
-        // memory the pages it reaches are made present in one step rather than faulted in one by one. A spare
-        // buffer, taken above, has its pages already.
+        // memory the pages it reaches are made present in one step rather than faulted in one by one. The whole
+        // buffer, for the next file that takes it as the spare (taken above, it has its pages already) may be a
+        // little longer.
         if (capacity >= kSpareStep)
-            AppPrefaultPages(grown, capacity);
+            AppPrefaultPages(grown, grownCapacity);
     }
     const std::size_t kept = std::min(keep, size_);
     if (kept > 0)

@@ -22,6 +22,7 @@
 #include "chip/register_model.h"
 #include "chip/sym_loader.h"
 #include "platform/ascii.h"
+#include "platform/memory_pages.h"
 #include "platform/paths.h"
 
 ChipSelectHooks g_ChipSelectHooks;
@@ -140,8 +141,10 @@ void SelectChip(int fromBuild)
 
     ImgClearImage(g_ChipRecord.codeSize);
     const uint32_t romWords = std::min<uint32_t>(g_ChipRecord.romSize, kCodeAddressCount);
-    if (g_CodeWords)
+    if (g_CodeWords) {
+        AppPrefaultPages(g_CodeWords, romWords * sizeof(uint16_t));  // in one step rather than a fault a page
         std::memset(g_CodeWords, 0, romWords * sizeof(uint16_t));
+    }
     ChipApplySelection();
 }
 
