@@ -195,7 +195,7 @@ void ImgClearImage(unsigned codeSize)
         ImgZeroArena(g_SourceRecords, kCodeAddressCount * sizeof(AddressSourceRecord));
         // The records of the low addresses, where a program's code begins, are made present in one step rather
         // than met a page fault at a time as the code fills them; no more than a small program's worth, so that
-        // a large chip costs a small build nothing.
+        // a small build on a large chip does not pay for pages it never uses.
         constexpr uint32_t kPresentRecords = 4096;
         AppPrefaultPages(g_SourceRecords,
                          std::min<uint32_t>(codeSize, kPresentRecords) * sizeof(AddressSourceRecord));
