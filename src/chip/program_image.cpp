@@ -200,12 +200,12 @@ void ImgClearImage(unsigned codeSize)
         AppPrefaultPages(g_SourceRecords,
                          std::min<uint32_t>(codeSize, kPresentRecords) * sizeof(AddressSourceRecord));
     }
-    if (g_PageBitmap)
-        std::memset(g_PageBitmap, 0, 8 * sizeof(uint32_t));
     if (g_WordTags) {
         const uint32_t n = std::min<uint32_t>(codeSize, kCodeAddressCount);
-        AppPrefaultPages(g_WordTags, n * sizeof(uint16_t));  // all about to be written
+        AppPrefaultPages(g_WordTags, n * sizeof(uint16_t));  // all about to be written (and the bitmap's page)
         for (uint32_t a = 0; a < n; ++a)
             g_WordTags[a] = 0xFFFF;
     }
+    if (g_PageBitmap)
+        std::memset(g_PageBitmap, 0, 8 * sizeof(uint32_t));
 }
