@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "asm/base/asm_globals.h"
 #include "asm/base/fixup_registry.h"
@@ -343,6 +344,20 @@ void AsmForEachSymbol(Fn&& fn)
     for (uint32_t b = 0; b < kNameHashBuckets; ++b)
         for (SymbolRecord* s = AsmSymbolBucketHead(b); s; s = s->NextInBucket())
             fn(*s);
+}
+
+// Calls fn(SymbolRecord&) for every record that AsmForEachSymbol meets, each once, in no particular order. The
+// bucket walk is a chain of loads, each waiting for the one before, and in a big table each of them misses the
+// cache; here each record is found without waiting for the others. A check over the whole table that will most
+// likely find nothing to report runs here, and leaves the bucket walk for the order in which reports come.
+// fn must not link records.
+void AsmVisitSymbolsUnordered(void (*visit)(void*, SymbolRecord&), void* context);
+template <class Fn>
+void AsmForEachSymbolUnordered(Fn&& fn)
+{
+    using F = std::remove_reference_t<Fn>;
+    AsmVisitSymbolsUnordered([](void* context, SymbolRecord& s) { (*static_cast<F*>(context))(s); },
+                             const_cast<void*>(static_cast<const void*>(&fn)));
 }
 
 // ---- defining and finding -------------------------------------------------------------------------------------
