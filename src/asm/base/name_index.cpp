@@ -37,7 +37,7 @@ NameIndexMemory::Block& NameIndexMemory::NewBlock(std::size_t bytes)
 {
     // Each block at least twice the one before, so that a growing index maps few of them.
     std::size_t size = blocks_.empty() ? kAppLargePageBytes : blocks_.back().size * 2;
-    while (size < 2 * bytes)
+    while (size < bytes)
         size *= 2;
     std::size_t mapped = 0;
     void* base = AppMapLargePages(size, &mapped);
@@ -93,12 +93,13 @@ void* NameIndexMemory::GrowEntries(void* entries, std::size_t bytes, std::size_t
     Block* block = blocks_.empty() ? nullptr : &blocks_.back();
     if (block == nullptr || block->front != 0 || block->back < carve)
         block = &NewBlock(carve);
+    char* moved = block->base;
     if (entries != nullptr)
-        std::memcpy(block->base, entries, bytes);
+        std::memcpy(moved, entries, bytes);
     block->front = carve;
     ++block->live;
-    Give(entries, bytes);
-    return block->base;
+    Give(entries, bytes);  // may give back the block they leave, and move `block` within blocks_
+    return moved;
 }
 
 void NameIndexMemory::Give(void* array, std::size_t bytes)
