@@ -142,6 +142,15 @@ protected:
     }
 
     std::string Work(const std::string& name) const { return workDir + "/" + name; }
+    // A fresh assembler with a chip, about to finish the assembly of T.asm without writing outputs.
+    void ResetForFinishOfT()
+    {
+        BuildResetAssembler();
+        BuildResetChipState();
+        g_ChipRecord.InitHead(38, 0x10, 0x10, 0);
+        g_AsmSourceFiles = {Work("T.asm")};
+        g_BuildWriteOutputs = 0;
+    }
 
     DirHandlerSlot savedChipSlot;
     std::string workDir;
@@ -506,11 +515,7 @@ void RecordingPostPass()
 
 TEST_F(BuildDriverTest, TheLastStatementsFieldValuesAreReleasedAfterThePostAssemblyPass)
 {
-    BuildResetAssembler();
-    BuildResetChipState();
-    g_ChipRecord.InitHead(38, 0x10, 0x10, 0);
-    g_AsmSourceFiles = {Work("T.asm")};
-    g_BuildWriteOutputs = 0;
+    ResetForFinishOfT();
     FixupRecord r{};
     r.SetKindWord(5, kNoListIndex);
     g_FixupKindState.statementLocalRefs.assign(1, r);
@@ -538,11 +543,7 @@ SymbolRecord* UsedSymbol(const char* name, int32_t line)
 
 TEST_F(BuildDriverTest, NamesUsedButNeverDefinedAreReportedAtTheirFirstUse)
 {
-    BuildResetAssembler();
-    BuildResetChipState();
-    g_ChipRecord.InitHead(38, 0x10, 0x10, 0);
-    g_AsmSourceFiles = {Work("T.asm")};
-    g_BuildWriteOutputs = 0;
+    ResetForFinishOfT();
 
     UsedSymbol("NEVER_DEFINED", 4);
     // A label that PUBLIC declared and the source used but never defined.
@@ -576,11 +577,7 @@ std::vector<std::string> NamesInBucketOf(const char* name, size_t count)
 
 TEST_F(BuildDriverTest, UndefinedNamesAreReportedBucketByBucketNewestFirst)
 {
-    BuildResetAssembler();
-    BuildResetChipState();
-    g_ChipRecord.InitHead(38, 0x10, 0x10, 0);
-    g_AsmSourceFiles = {Work("T.asm")};
-    g_BuildWriteOutputs = 0;
+    ResetForFinishOfT();
 
     // Names in three buckets, the first bucket with three of them; each used once at a line of its own. Among them
     // defined names, and undefined names that nothing uses (they have nothing to report).
@@ -609,11 +606,7 @@ TEST_F(BuildDriverTest, UndefinedNamesAreReportedBucketByBucketNewestFirst)
 
 TEST_F(BuildDriverTest, UndefinedNamesThatNothingUsesLeaveTheBuildGood)
 {
-    BuildResetAssembler();
-    BuildResetChipState();
-    g_ChipRecord.InitHead(38, 0x10, 0x10, 0);
-    g_AsmSourceFiles = {Work("T.asm")};
-    g_BuildWriteOutputs = 0;
+    ResetForFinishOfT();
 
     for (int i = 0; i < 3000; ++i) {
         SymbolRecord* s = AsmDefineSymbol(("LABEL_" + std::to_string(i)).c_str());
@@ -633,11 +626,7 @@ TEST_F(BuildDriverTest, UndefinedNamesThatNothingUsesLeaveTheBuildGood)
 
 TEST_F(BuildDriverTest, AProjectModuleLeavesDeclaredLabelsToTheOthers)
 {
-    BuildResetAssembler();
-    BuildResetChipState();
-    g_ChipRecord.InitHead(38, 0x10, 0x10, 0);
-    g_AsmSourceFiles = {Work("T.asm")};
-    g_BuildWriteOutputs = 0;
+    ResetForFinishOfT();
     SymbolRecord* declared = UsedSymbol("EXTERN_LABEL", 3);
     declared->kind = kSymCodeLabel;
     declared->flags |= kSymFlagDeclaredOnly | kSymFlagValueInChain;
