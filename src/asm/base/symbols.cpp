@@ -161,6 +161,7 @@ SymbolRecord* SymbolRecord::NextInList() const
 }
 
 // ---- records by name ------------------------------------------------------------------------------------------
+// Through the index of the records by name (name_index.h), which the linking below keeps up to date.
 
 SymbolRecord* AsmFirstSymbolNamed(const char* name, SymbolNameCursor* cursor)
 {
