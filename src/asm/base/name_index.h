@@ -118,3 +118,53 @@ private:
 
 // The one index of the symbol table.
 extern SymbolNameIndex g_SymbolNameIndex;
+
+// The lookups run for every name the tokenizer reads: their first steps are inline.
+
+inline SymbolRecord* SymbolNameIndex::First(const char* name, const AsmNameHashes& hashes, SymbolNameCursor* cursor)
+{
+    const Slot* slot = Usable(hashes.bucket) ? Find(name, hashes.folded) : nullptr;
+    if (!slot)
+        return Place(cursor, 0);
+    cursor->entry = slot->first;
+    cursor->generation = generation_;
+    cursor->record = slot->record;
+    return AsmSymbolAt(slot->record);
+}
+
+inline SymbolRecord* SymbolNameIndex::Place(SymbolNameCursor* cursor, uint32_t entry) const
+{
+    cursor->entry = entry;
+    cursor->generation = generation_;
+    cursor->record = entry != 0 && entry < entryCount_ ? entries_[entry].record : 0;
+    return entry != 0 ? AsmSymbolAt(cursor->record) : nullptr;
+}
+
+inline bool SymbolNameIndex::Usable(uint32_t bucket)
+{
+    if (!g_SymbolHash[0] || !g_StringPool)
+        return false;
+    if (hash_ != g_SymbolHash[0] || pool_ != g_StringPool || seenHead_[bucket] != g_SymbolHash[0][bucket])
+        Rebuild();
+    return true;
+}
+
+// Every entry names a record that was in the pool the index is kept for (Usable checks that it still is).
+inline const char* SymbolNameIndex::NameOf(const Slot& slot) const
+{
+    return reinterpret_cast<const char*>(pool_) + slot.record + SymbolRecord::kHeaderSize;
+}
+
+inline const SymbolNameIndex::Slot* SymbolNameIndex::Find(const char* name, uint32_t h) const
+{
+    if (slotCount_ == 0)
+        return nullptr;
+    const std::size_t mask = slotCount_ - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.first == 0)
+            return nullptr;
+        if (slot.hash == h && AsmNameEquals(NameOf(slot), name))
+            return &slot;
+    }
+}

@@ -106,23 +106,6 @@ uint32_t AsmHashName(const char* name)
     return ((h & 0x1F00) >> 3) | (h & 0x1F);
 }
 
-bool AsmNameEquals(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        char ca = *a, cb = *b;
-        if (ca != cb) {
-            if (ca >= 'a' && ca <= 'z')
-                ca = static_cast<char>(ca - 32);
-            if (cb >= 'a' && cb <= 'z')
-                cb = static_cast<char>(cb - 32);
-            if (ca != cb)
-                return false;
-        }
-        if (!ca)
-            return true;
-    }
-}
-
 // ---- pool access ----------------------------------------------------------------------------------------------
 
 SymbolRecord* AsmSymbolAt(uint32_t offset)

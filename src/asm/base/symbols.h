@@ -301,8 +301,23 @@ inline AsmNameHashes AsmHashNameBoth(const char* name)
     // The index takes the low bits for its slot: the high bits, which every byte has stirred, are folded into them.
     return AsmNameHashes{((x & 0x1F00) >> 3) | (x & 0x1F), h ^ h >> 16};
 }
-// ASCII case-insensitive equality of two NUL-terminated names.
-bool AsmNameEquals(const char* a, const char* b);
+// ASCII case-insensitive equality of two NUL-terminated names. Inline: every lookup of a name ends in it.
+inline bool AsmNameEquals(const char* a, const char* b)
+{
+    for (;; ++a, ++b) {
+        char ca = *a, cb = *b;
+        if (ca != cb) {
+            if (ca >= 'a' && ca <= 'z')
+                ca = static_cast<char>(ca - 32);
+            if (cb >= 'a' && cb <= 'z')
+                cb = static_cast<char>(cb - 32);
+            if (ca != cb)
+                return false;
+        }
+        if (!ca)
+            return true;
+    }
+}
 
 // The record at a pool offset (null for 0 or an offset outside the pool).
 SymbolRecord* AsmSymbolAt(uint32_t offset);
