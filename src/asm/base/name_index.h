@@ -16,11 +16,11 @@
 
 // Where the index's arrays live. A big program's index holds megabytes, written whole as it grows, and on a
 // virtual machine the first write to a fresh small page costs about as much as a page fault, even when the page
-// was made present in advance; a large page costs hardly more than one small one. So the arrays of a big index are
-// carved from blocks of large pages: the entries from the front of a block, where they grow in place, and the
-// slot tables from its back, each on memory never carved before, which is zero without being written. The arrays
-// of a small index (a chip's registers and a few labels) stay on the heap, where a large page would cost more than
-// it saves.
+// was made present in advance; a large page (two megabytes) costs about as much as a few dozen small ones. So the
+// arrays of a big index are carved from blocks of large pages: the entries from the front of a block, where they
+// grow in place, and the slot tables from its back, each on memory never carved before, which is zero without
+// being written. The arrays of a small index (a chip's registers and a few labels) stay on the heap, where a large
+// page would cost more than it saves.
 class NameIndexMemory {
 public:
     NameIndexMemory() = default;
@@ -46,7 +46,7 @@ private:
     };
     // Bytes from which an array is carved from a block rather than taken from the heap.
     static constexpr std::size_t kBlockArrayBytes = std::size_t{1} << 16;
-    // A fresh block, the one carved from from now on, with room for `bytes` and more.
+    // A fresh block of at least `bytes`, the one carved from from now on.
     Block& NewBlock(std::size_t bytes);
     Block* BlockOf(const void* array);
 
