@@ -611,10 +611,24 @@ int BuildFinishAssembly(const std::string& target)
     if (g_Report.asmOutputValid) {
         RunGuarded([] {
             g_Report.reportPos = {};
-            AsmForEachSymbol([](SymbolRecord& symbol) {
-                if (symbol.kind == kSymUndefined)
+            // A symbol still undefined with references is reported, in the order of the bucket walk. Most builds
+            // have none: the quick unordered look settles that, and the bucket walk runs only when one is there.
+            // An undefined symbol without references needs no report, and the call for it does the same in any
+            // order.
+            bool anyReferenced = false;
+            AsmForEachSymbolUnordered([&anyReferenced](SymbolRecord& symbol) {
+                if (symbol.kind != kSymUndefined)
+                    return;
+                if (symbol.ChainHead() != 0)
+                    anyReferenced = true;
+                else
                     AsmReportUndefinedSymbol(&symbol);
             });
+            if (anyReferenced)
+                AsmForEachSymbol([](SymbolRecord& symbol) {
+                    if (symbol.kind == kSymUndefined)
+                        AsmReportUndefinedSymbol(&symbol);
+                });
             BuildCheckPublicNames();
             // Labels that PUBLIC or EXTERN declared, that are used, and that the source never defined. A module
             // of a project may leave them to the others.

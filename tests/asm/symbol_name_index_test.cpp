@@ -3,6 +3,7 @@
 // records are linked behind others, and when the buckets are changed without the symbol table's own routines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -201,6 +202,83 @@ TEST_F(SymbolNameIndexTest, BucketsChangedBehindTheTableAreFollowed)
     EXPECT_EQ(Linked("name7"), nullptr);
     EXPECT_NE(Define("Name7", kSymEqu, 1), nullptr);
     ExpectSameWalks({"Name7", "Name8"});
+}
+
+// Every record that the walk of the buckets meets, and every record that the unordered visit gives, in address
+// order.
+std::vector<SymbolRecord*> BucketRecords()
+{
+    std::vector<SymbolRecord*> found;
+    AsmForEachSymbol([&found](SymbolRecord& s) { found.push_back(&s); });
+    std::sort(found.begin(), found.end());
+    return found;
+}
+std::vector<SymbolRecord*> UnorderedRecords()
+{
+    std::vector<SymbolRecord*> found;
+    AsmForEachSymbolUnordered([&found](SymbolRecord& s) { found.push_back(&s); });
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+TEST_F(SymbolNameIndexTest, TheUnorderedVisitMeetsEachRecordOfTheBucketsOnce)
+{
+    EXPECT_TRUE(UnorderedRecords().empty());
+    std::vector<std::string> names;
+    for (int i = 0; i < 500; ++i) {
+        names.push_back("Visit" + std::to_string(i));
+        ASSERT_NE(Define(names.back().c_str(), kSymCodeLabel, i), nullptr);
+    }
+    SymbolRecord* again = Define("VISIT7", kSymEqu, 7);
+    ASSERT_NE(LinkBehind("visit7", again), nullptr);
+    EXPECT_EQ(UnorderedRecords().size(), 502u);
+    EXPECT_EQ(UnorderedRecords(), BucketRecords());
+
+    // Buckets changed behind the table: the visit follows them.
+    const uint32_t bucket = AsmHashName("Visit3");
+    g_SymbolHash[0][bucket] = AsmSymbolOffset(AsmSymbolBucketHead(bucket)->NextInBucket());
+    EXPECT_EQ(UnorderedRecords(), BucketRecords());
+    g_SymbolHash[0][AsmHashName("Visit4")] = 0;
+    EXPECT_EQ(UnorderedRecords(), BucketRecords());
+    std::memset(g_SymbolHash[0], 0, kNameHashBuckets * sizeof(uint32_t));
+    EXPECT_TRUE(UnorderedRecords().empty());
+}
+
+TEST_F(SymbolNameIndexTest, AnIndexGrownOverMegabytesKeepsEveryRecord)
+{
+    // Enough names that the index outgrows its first memory several times over.
+    constexpr int kNames = 200000;
+    std::vector<std::string> sampled;
+    for (int i = 0; i < kNames; ++i) {
+        const std::string name = "Big" + std::to_string(i);
+        ASSERT_NE(Define(name.c_str(), kSymCodeLabel, i), nullptr) << name;
+        if (i % 997 == 0) {
+            ASSERT_NE(Define(("BIG" + std::to_string(i)).c_str(), kSymEqu, -i), nullptr);
+            sampled.push_back(name);
+        } else if (i % 1009 == 0) {
+            sampled.push_back(name);
+        }
+    }
+    sampled.push_back("Big" + std::to_string(kNames));  // never defined
+    ExpectSameWalks(sampled);
+    const SymbolRecord* s = Linked("big1994");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->value, -1994);
+    EXPECT_EQ(UnorderedRecords().size(), static_cast<size_t>(kNames + kNames / 997 + 1));
+    EXPECT_EQ(UnorderedRecords(), BucketRecords());
+
+    // A reset, and a table as big again on the grown index.
+    AsmResetSymbolTable();
+    EXPECT_EQ(Linked("Big5"), nullptr);
+    EXPECT_TRUE(UnorderedRecords().empty());
+    for (int i = 0; i < kNames; i += 2)
+        ASSERT_NE(Define(("Big" + std::to_string(i)).c_str(), kSymEqu, i + 1), nullptr);
+    EXPECT_EQ(Linked("Big5"), nullptr);
+    s = Linked("BIG1994");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->value, 1995);
+    EXPECT_EQ(UnorderedRecords().size(), static_cast<size_t>(kNames / 2));
+    ExpectSameWalks(sampled);
 }
 
 }  // namespace

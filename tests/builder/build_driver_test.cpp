@@ -142,6 +142,15 @@ protected:
     }
 
     std::string Work(const std::string& name) const { return workDir + "/" + name; }
+    // A fresh assembler with a chip, about to finish the assembly of T.asm without writing outputs.
+    void ResetForFinishOfT()
+    {
+        BuildResetAssembler();
+        BuildResetChipState();
+        g_ChipRecord.InitHead(38, 0x10, 0x10, 0);
+        g_AsmSourceFiles = {Work("T.asm")};
+        g_BuildWriteOutputs = 0;
+    }
 
     DirHandlerSlot savedChipSlot;
     std::string workDir;
@@ -506,11 +515,7 @@ void RecordingPostPass()
 
 TEST_F(BuildDriverTest, TheLastStatementsFieldValuesAreReleasedAfterThePostAssemblyPass)
 {
-    BuildResetAssembler();
-    BuildResetChipState();
-    g_ChipRecord.InitHead(38, 0x10, 0x10, 0);
-    g_AsmSourceFiles = {Work("T.asm")};
-    g_BuildWriteOutputs = 0;
+    ResetForFinishOfT();
     FixupRecord r{};
     r.SetKindWord(5, kNoListIndex);
     g_FixupKindState.statementLocalRefs.assign(1, r);
@@ -538,11 +543,7 @@ SymbolRecord* UsedSymbol(const char* name, int32_t line)
 
 TEST_F(BuildDriverTest, NamesUsedButNeverDefinedAreReportedAtTheirFirstUse)
 {
-    BuildResetAssembler();
-    BuildResetChipState();
-    g_ChipRecord.InitHead(38, 0x10, 0x10, 0);
-    g_AsmSourceFiles = {Work("T.asm")};
-    g_BuildWriteOutputs = 0;
+    ResetForFinishOfT();
 
     UsedSymbol("NEVER_DEFINED", 4);
     // A label that PUBLIC declared and the source used but never defined.
@@ -562,13 +563,70 @@ TEST_F(BuildDriverTest, NamesUsedButNeverDefinedAreReportedAtTheirFirstUse)
     EXPECT_EQ(pane, expected);
 }
 
+// `count` names other than `name` in its bucket.
+std::vector<std::string> NamesInBucketOf(const char* name, size_t count)
+{
+    std::vector<std::string> found;
+    for (int i = 0; found.size() < count; ++i) {
+        std::string other = "U" + std::to_string(i);
+        if (AsmHashName(other.c_str()) == AsmHashName(name))
+            found.push_back(other);
+    }
+    return found;
+}
+
+TEST_F(BuildDriverTest, UndefinedNamesAreReportedBucketByBucketNewestFirst)
+{
+    ResetForFinishOfT();
+
+    // Names in three buckets, the first bucket with three of them; each used once at a line of its own. Among them
+    // defined names, and undefined names that nothing uses (they have nothing to report).
+    const std::vector<std::string> shared = NamesInBucketOf("ZZ", 3);
+    std::vector<std::pair<std::string, int32_t>> used = {
+        {shared[0], 10}, {"ZZ", 11}, {shared[1], 12}, {"A", 13}, {"QQQQ", 14}, {shared[2], 15}};
+    for (const auto& [name, line] : used)
+        UsedSymbol(name.c_str(), line);
+    SymbolRecord* defined = AsmDefineSymbol("DEFINED");
+    defined->kind = kSymCodeLabel;
+    SymbolRecord* quiet = AsmDefineSymbol("QUIET_UNUSED");
+    g_PendingLabel = quiet;
+
+    EXPECT_EQ(BuildFinishAssembly(Work("T.asm")), 0);
+    // Buckets in ascending order; in a bucket the newest record first.
+    std::stable_sort(used.begin(), used.end(), [](const auto& a, const auto& b) {
+        const uint32_t ba = AsmHashName(a.first.c_str()), bb = AsmHashName(b.first.c_str());
+        return ba != bb ? ba < bb : a.second > b.second;
+    });
+    std::vector<std::string> expected;
+    for (const auto& [name, line] : used)
+        expected.push_back(Work("T.asm") + "(" + std::to_string(line) + "): \"" + name + "\" is Undefine !!!");
+    EXPECT_EQ(PaneLines(), expected);
+    EXPECT_EQ(g_PendingLabel, nullptr);
+}
+
+TEST_F(BuildDriverTest, UndefinedNamesThatNothingUsesLeaveTheBuildGood)
+{
+    ResetForFinishOfT();
+
+    for (int i = 0; i < 3000; ++i) {
+        SymbolRecord* s = AsmDefineSymbol(("LABEL_" + std::to_string(i)).c_str());
+        ASSERT_NE(s, nullptr);
+        s->kind = kSymCodeLabel;
+        s->value = i;
+    }
+    SymbolRecord* quiet = AsmDefineSymbol("ONLY_ASKED_ABOUT");
+    g_PendingLabel = quiet;
+
+    EXPECT_EQ(BuildFinishAssembly(Work("T.asm")), 1);
+    EXPECT_TRUE(PaneLines().empty()) << ::testing::PrintToString(PaneLines());
+    // The last symbol whose reference was recorded is forgotten when it stayed undefined.
+    EXPECT_EQ(g_PendingLabel, nullptr);
+    EXPECT_EQ(quiet->kind, kSymUndefined);
+}
+
 TEST_F(BuildDriverTest, AProjectModuleLeavesDeclaredLabelsToTheOthers)
 {
-    BuildResetAssembler();
-    BuildResetChipState();
-    g_ChipRecord.InitHead(38, 0x10, 0x10, 0);
-    g_AsmSourceFiles = {Work("T.asm")};
-    g_BuildWriteOutputs = 0;
+    ResetForFinishOfT();
     SymbolRecord* declared = UsedSymbol("EXTERN_LABEL", 3);
     declared->kind = kSymCodeLabel;
     declared->flags |= kSymFlagDeclaredOnly | kSymFlagValueInChain;

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "asm/base/name_index.h"
 #include "asm/base/ref_chains.h"
 #include "asm/base/report.h"
 #include "asm/base/string_pool.h"
 #include "chip/program_image.h"
 #include "platform/ascii.h"
-#include "platform/memory_pages.h"
 #include "platform/run_state.h"
 
 // ---- kinds and classes ----------------------------------------------------------------------------------------
@@ -106,23 +106,6 @@ uint32_t AsmHashName(const char* name)
     return ((h & 0x1F00) >> 3) | (h & 0x1F);
 }
 
-bool AsmNameEquals(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        char ca = *a, cb = *b;
-        if (ca != cb) {
-            if (ca >= 'a' && ca <= 'z')
-                ca = static_cast<char>(ca - 32);
-            if (cb >= 'a' && cb <= 'z')
-                cb = static_cast<char>(cb - 32);
-            if (ca != cb)
-                return false;
-        }
-        if (!ca)
-            return true;
-    }
-}
-
 // ---- pool access ----------------------------------------------------------------------------------------------
 
 SymbolRecord* AsmSymbolAt(uint32_t offset)
@@ -161,268 +144,30 @@ SymbolRecord* SymbolRecord::NextInList() const
 }
 
 // ---- records by name ------------------------------------------------------------------------------------------
-// A bucket holds every name whose hash falls into it, and a big program puts hundreds of names into one bucket:
-// walking it for every name read would make the cost of a source grow with the square of its size. The index
-// keeps, for each name, the records of that name in bucket-walk order, so that a lookup meets exactly the records
-// the walk would have accepted by name, in the same order.
-//
-// The bucket chains stay the one truth. The index copies each bucket's head as it last saw it; a bucket whose head
-// changed behind its back (the hash cleared or carved anew) makes it rebuild itself from the chains.
-
-namespace {
-
-class NameIndex {
-public:
-    // The first record of a name (null: no record has it), with the cursor on it.
-    SymbolRecord* First(const char* name, const AsmNameHashes& hashes, SymbolNameCursor* cursor)
-    {
-        const Slot* slot = Usable(hashes.bucket) ? Find(name, hashes.folded) : nullptr;
-        if (!slot)
-            return Place(cursor, 0);
-        cursor->entry = slot->first;
-        cursor->generation = generation_;
-        cursor->record = slot->record;
-        return AsmSymbolAt(slot->record);
-    }
-    // The record after the cursor's, and the cursor moved onto it.
-    SymbolRecord* Next(SymbolNameCursor* cursor)
-    {
-        uint32_t entry = cursor->entry;
-        if (cursor->generation != generation_) {
-            // Built anew since: the record the walk stands on is looked up again.
-            entry = 0;
-            if (const SymbolRecord* last = AsmSymbolAt(cursor->record)) {
-                const char* name = last->GetName();
-                const AsmNameHashes hashes = AsmHashNameBoth(name);
-                if (Usable(hashes.bucket))
-                    if (const Slot* slot = Find(name, hashes.folded))
-                        for (entry = slot->first; entry != 0 && entries_[entry].record != cursor->record;)
-                            entry = entries_[entry].nextSame;
-            }
-        }
-        entry = entry != 0 && entry < entries_.size() ? entries_[entry].nextSame : 0;
-        return Place(cursor, entry);
-    }
-
-    // Sets the cursor onto an entry (0: the end) and returns its record.
-    SymbolRecord* Place(SymbolNameCursor* cursor, uint32_t entry) const
-    {
-        cursor->entry = entry;
-        cursor->generation = generation_;
-        cursor->record = entry != 0 && entry < entries_.size() ? entries_[entry].record : 0;
-        return entry != 0 ? AsmSymbolAt(cursor->record) : nullptr;
-    }
-
-    // Before a record is linked into `bucket`: whether the index is up to date with the chains, so that the link
-    // can be added to it (otherwise it is rebuilt after the link).
-    bool Usable(uint32_t bucket)
-    {
-        if (!g_SymbolHash[0] || !g_StringPool)
-            return false;
-        if (hash_ != g_SymbolHash[0] || pool_ != g_StringPool || seenHead_[bucket] != g_SymbolHash[0][bucket])
-            Rebuild();
-        return true;
-    }
-
-    // `record` was linked into its bucket right behind `predecessor`, the last record of the same name that the
-    // walk meets before it (null: it is the first of its name).
-    void Added(SymbolRecord* record, const SymbolRecord* predecessor, const AsmNameHashes& hashes)
-    {
-        const uint32_t bucket = hashes.bucket;
-        const char* name = record->GetName();
-        Slot* slot = FindOrInsert(name, hashes.folded);
-        const uint32_t entry = NewEntry(AsmSymbolOffset(record));
-        if (!predecessor) {
-            entries_[entry].nextSame = slot->first;
-            slot->first = entry;
-            slot->record = entries_[entry].record;
-        } else {
-            const uint32_t at = AsmSymbolOffset(predecessor);
-            uint32_t h = slot->first;
-            while (h != 0 && entries_[h].record != at)
-                h = entries_[h].nextSame;
-            if (h == 0) {
-                // The chains were changed in a way the index did not follow: it starts again from them.
-                Rebuild();
-                return;
-            }
-            entries_[entry].nextSame = entries_[h].nextSame;
-            entries_[h].nextSame = entry;
-        }
-        seenHead_[bucket] = g_SymbolHash[0][bucket];
-    }
-
-    // Forgets everything; the hash is empty (the symbol-table reset).
-    void Clear()
-    {
-        ++generation_;
-        entries_.assign(1, Entry{});
-        for (Slot& slot : slots_)
-            slot = Slot{};
-        used_ = 0;
-        std::memset(seenHead_, 0, sizeof seenHead_);
-        hash_ = g_SymbolHash[0];
-        pool_ = g_StringPool;
-        if (hash_) {
-            // Whatever the buckets hold is taken in: the reset clears them, but the index never assumes it.
-            for (uint32_t b = 0; b < kNameHashBuckets; ++b)
-                if (hash_[b] != 0) {
-                    Rebuild();
-                    return;
-                }
-        }
-    }
-
-    // Builds the index again from the bucket chains.
-    void Rebuild()
-    {
-        ++generation_;
-        entries_.assign(1, Entry{});
-        for (Slot& slot : slots_)
-            slot = Slot{};
-        used_ = 0;
-        hash_ = g_SymbolHash[0];
-        pool_ = g_StringPool;
-        std::memset(seenHead_, 0, sizeof seenHead_);
-        if (!hash_ || !pool_)
-            return;
-        std::vector<uint32_t>& chain = scratch_;
-        // A chain holds at most as many records as fit in the pool; a longer walk is a loop in the links.
-        const size_t maxRecords = kStringPoolSize / SymbolRecord::kHeaderSize;
-        for (uint32_t b = 0; b < kNameHashBuckets; ++b) {
-            seenHead_[b] = hash_[b];
-            chain.clear();
-            for (SymbolRecord* s = AsmSymbolBucketHead(b); s && chain.size() < maxRecords; s = s->NextInBucket())
-                chain.push_back(AsmSymbolOffset(s));
-            // Newest last: each record goes in front of those of its name met after it.
-            for (size_t i = chain.size(); i-- > 0;) {
-                const char* name = AsmSymbolAt(chain[i])->GetName();
-                Slot* slot = FindOrInsert(name, FoldedHash(name));
-                const uint32_t entry = NewEntry(chain[i]);
-                entries_[entry].nextSame = slot->first;
-                slot->first = entry;
-                slot->record = chain[i];
-            }
-        }
-    }
-
-private:
-    struct Entry {
-        uint32_t record = 0;    // pool offset
-        uint32_t nextSame = 0;  // the next record of the same name in walk order
-    };
-    struct Slot {
-        uint32_t hash = 0;
-        uint32_t first = 0;   // 0: the slot is free
-        uint32_t record = 0;  // the record of the first entry, so that a lookup finds it without the entries
-    };
-
-    static uint32_t FoldedHash(const char* name) { return AsmHashNameBoth(name).folded; }
-
-    // Every entry names a record that was in the pool the index is kept for (Usable checks that it still is).
-    const char* NameOf(const Slot& slot) const
-    {
-        return reinterpret_cast<const char*>(pool_) + slot.record + SymbolRecord::kHeaderSize;
-    }
-
-    const Slot* Find(const char* name, uint32_t h) const
-    {
-        if (slots_.empty())
-            return nullptr;
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = h & mask;; i = (i + 1) & mask) {
-            const Slot& slot = slots_[i];
-            if (slot.first == 0)
-                return nullptr;
-            if (slot.hash == h && AsmNameEquals(NameOf(slot), name))
-                return &slot;
-        }
-    }
-
-    Slot* FindOrInsert(const char* name, uint32_t h)
-    {
-        // Up to three quarters full: a lookup's cost is the cache miss on its first slot, and a denser table
-        // misses less often than a longer probe costs.
-        if ((used_ + 1) * 4 > slots_.size() * 3)
-            Grow();
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = h & mask;; i = (i + 1) & mask) {
-            Slot& slot = slots_[i];
-            if (slot.first == 0) {
-                slot.hash = h;
-                ++used_;
-                return &slot;  // its first entry is set by the caller
-            }
-            if (slot.hash == h && AsmNameEquals(NameOf(slot), name))
-                return &slot;
-        }
-    }
-
-    // A small program's names (the chip's registers and a few labels) fit in the first table.
-    static constexpr size_t kFirstSlots = 1024;
-    static constexpr size_t kQuadrupleSlotsBelow = 65536;
-
-    void Grow()
-    {
-        PagedVector<Slot> old;
-        old.swap(slots_);
-        // Every step writes its table whole on fresh pages and gives the old one back: up to a mid-sized table the
-        // steps are four times as large, so that less memory is written only to be thrown away; beyond it they
-        // double, so that the largest table is never more than twice what its names need.
-        const size_t factor = old.size() < kQuadrupleSlotsBelow ? 4 : 2;
-        slots_.assign(old.empty() ? kFirstSlots : old.size() * factor, Slot{});
-        const size_t mask = slots_.size() - 1;
-        for (const Slot& slot : old) {
-            if (slot.first == 0)
-                continue;
-            size_t i = slot.hash & mask;
-            while (slots_[i].first != 0)
-                i = (i + 1) & mask;
-            slots_[i] = slot;
-        }
-    }
-
-    uint32_t NewEntry(uint32_t record)
-    {
-        entries_.push_back(Entry{record, 0});
-        return static_cast<uint32_t>(entries_.size() - 1);
-    }
-
-    // A big program's index holds megabytes, written whole as it grows: its arrays come on pages made present in
-    // one step.
-    template <class T>
-    using PagedVector = std::vector<T, AppPresentPagesAllocator<T>>;
-    PagedVector<Entry> entries_ = PagedVector<Entry>(1);
-    PagedVector<Slot> slots_;
-    size_t used_ = 0;
-    uint32_t seenHead_[kNameHashBuckets] = {};
-    const uint32_t* hash_ = nullptr;
-    const uint8_t* pool_ = nullptr;
-    uint32_t generation_ = 0;  // counts the times the index was emptied or built anew
-    std::vector<uint32_t> scratch_;
-};
-
-NameIndex g_nameIndex;
-
-}  // namespace
+// Through the index of the records by name (name_index.h), which the linking below keeps up to date.
 
 SymbolRecord* AsmFirstSymbolNamed(const char* name, SymbolNameCursor* cursor)
 {
     if (!name)
-        return g_nameIndex.Place(cursor, 0);
-    return g_nameIndex.First(name, AsmHashNameBoth(name), cursor);
+        return g_SymbolNameIndex.Place(cursor, 0);
+    return g_SymbolNameIndex.First(name, AsmHashNameBoth(name), cursor);
 }
 
 SymbolRecord* AsmFirstSymbolNamedHashed(const char* name, const AsmNameHashes& hashes, SymbolNameCursor* cursor)
 {
     if (!name)
-        return g_nameIndex.Place(cursor, 0);
-    return g_nameIndex.First(name, hashes, cursor);
+        return g_SymbolNameIndex.Place(cursor, 0);
+    return g_SymbolNameIndex.First(name, hashes, cursor);
 }
 
 SymbolRecord* AsmNextSymbolNamed(SymbolNameCursor* cursor)
 {
-    return g_nameIndex.Next(cursor);
+    return g_SymbolNameIndex.Next(cursor);
+}
+
+void AsmVisitSymbolsUnordered(void (*visit)(void*, SymbolRecord&), void* context)
+{
+    g_SymbolNameIndex.VisitAll(visit, context);
 }
 
 // ---- positions ------------------------------------------------------------------------------------------------
@@ -495,7 +240,7 @@ void AsmResetSymbolTable()
     AsmClearKeywordHash();
     g_RefBlockPool.FreeAll();
     AsmResetStringPool();
-    g_nameIndex.Clear();
+    g_SymbolNameIndex.Clear();
     // Mostly untouched: its pages are given back rather than written, so that a small build never maps them.
     ImgZeroArena(g_LabelByAddress, sizeof g_LabelByAddress);
     g_DataSymbols = 0;
@@ -528,7 +273,7 @@ SymbolRecord* AsmLinkPreparedRecord(SymbolRecord* behind, const char* hashedName
     const AsmNameHashes nameHashes = hashes != nullptr && name == hashedName ? *hashes : AsmHashNameBoth(name);
     const uint32_t bucket = nameHashes.bucket;
     const uint32_t offset = AsmSymbolOffset(record);
-    bool indexed = g_nameIndex.Usable(bucket);
+    bool indexed = g_SymbolNameIndex.Usable(bucket);
     const SymbolRecord* predecessor = nullptr;  // the last record of the name that the walk meets before this one
     if (behind && AsmIsSymbolRecord(behind) && AsmHashName(behind->GetName()) == bucket) {
         if (indexed && AsmNameEquals(behind->GetName(), name)) {
@@ -550,7 +295,7 @@ SymbolRecord* AsmLinkPreparedRecord(SymbolRecord* behind, const char* hashedName
         g_SymbolHash[0][bucket] = offset;
     }
     if (indexed)
-        g_nameIndex.Added(record, predecessor, nameHashes);
+        g_SymbolNameIndex.Added(record, predecessor, nameHashes);
     AsmPoolAlloc(SymbolRecord::kHeaderSize + length + 1);
     g_Tok.curSymbol = record;
     return record;

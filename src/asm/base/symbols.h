@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "asm/base/asm_globals.h"
 #include "asm/base/fixup_registry.h"
@@ -300,8 +301,23 @@ inline AsmNameHashes AsmHashNameBoth(const char* name)
     // The index takes the low bits for its slot: the high bits, which every byte has stirred, are folded into them.
     return AsmNameHashes{((x & 0x1F00) >> 3) | (x & 0x1F), h ^ h >> 16};
 }
-// ASCII case-insensitive equality of two NUL-terminated names.
-bool AsmNameEquals(const char* a, const char* b);
+// ASCII case-insensitive equality of two NUL-terminated names. Inline: every lookup of a name ends in it.
+inline bool AsmNameEquals(const char* a, const char* b)
+{
+    for (;; ++a, ++b) {
+        char ca = *a, cb = *b;
+        if (ca != cb) {
+            if (ca >= 'a' && ca <= 'z')
+                ca = static_cast<char>(ca - 32);
+            if (cb >= 'a' && cb <= 'z')
+                cb = static_cast<char>(cb - 32);
+            if (ca != cb)
+                return false;
+        }
+        if (!ca)
+            return true;
+    }
+}
 
 // The record at a pool offset (null for 0 or an offset outside the pool).
 SymbolRecord* AsmSymbolAt(uint32_t offset);
@@ -343,6 +359,20 @@ void AsmForEachSymbol(Fn&& fn)
     for (uint32_t b = 0; b < kNameHashBuckets; ++b)
         for (SymbolRecord* s = AsmSymbolBucketHead(b); s; s = s->NextInBucket())
             fn(*s);
+}
+
+// Calls fn(SymbolRecord&) for every record that AsmForEachSymbol meets, each once, in no particular order. The
+// bucket walk is a chain of loads, each waiting for the one before, and in a big table each of them misses the
+// cache; here each record is found without waiting for the others. A check over the whole table that will most
+// likely find nothing to report runs here, and leaves the bucket walk for the order in which reports come.
+// fn must not link records.
+void AsmVisitSymbolsUnordered(void (*visit)(void*, SymbolRecord&), void* context);
+template <class Fn>
+void AsmForEachSymbolUnordered(Fn&& fn)
+{
+    using F = std::remove_reference_t<Fn>;
+    AsmVisitSymbolsUnordered([](void* context, SymbolRecord& s) { (*static_cast<F*>(context))(s); },
+                             const_cast<void*>(static_cast<const void*>(&fn)));
 }
 
 // ---- defining and finding -------------------------------------------------------------------------------------
