@@ -585,10 +585,14 @@ private:
 };
 
 // The records fill front to back as the text does; the pages ahead of the last record are made present before the
-// records reach them, a page of records at a time. The pages stay for the builds that follow.
+// records reach them, a page of records at a time. The pages stay for the builds that follow. A short listing
+// writes the first page of records alone; one that outgrows it has the rest of the first stretch made present in
+// one step (beyond that, the pages ahead are kept present).
 AppPagesAhead s_recordPages;
 constexpr uint32_t kRecordsAhead = 4096 / sizeof(ListRecord);
+constexpr uint32_t kRecordsInFirstStretch = kAppPagesAheadStretch / sizeof(ListRecord);
 uint32_t s_recordsReady = 0;  // the records below this count have their pages present (kListRecordCount at most)
+bool s_firstStretchPresent = false;  // the rest of the records' first stretch was made present
 
 // Stores a record whose page is present; false, with nothing done, when there are no records or the page has not
 // been asked for yet.
@@ -614,6 +618,11 @@ inline bool StoreReadyRecord(int32_t value, uint8_t kind, uint16_t word)
     if (g_Listing.recordCount >= kListRecordCount) {
         AsmListOverflow();
         return false;
+    }
+    if (const uint32_t count = g_Listing.recordCount; count >= kRecordsAhead && !s_firstStretchPresent) {
+        s_firstStretchPresent = true;
+        if (count < kRecordsInFirstStretch)
+            AppPrefaultPages(g_ListRecords + count, (kRecordsInFirstStretch - count) * sizeof(ListRecord));
     }
     s_recordsReady = std::min(g_Listing.recordCount + 1 + kRecordsAhead, kListRecordCount);
     s_recordPages.Keep(g_ListRecords, kListRecordCount * sizeof(ListRecord), s_recordsReady * sizeof(ListRecord));
@@ -707,6 +716,7 @@ void AsmOpenListTemp(const std::string& target, bool listing)
     g_ListMacroMode = kListMacroCode;
     g_Cond.listCondLine = 0;
     s_recordsReady = 0;  // the record array may be another one, whose pages are to be made present anew
+    s_firstStretchPresent = false;
     if (!listing)
         return;
     g_Listing.ringRead = 0;
