@@ -89,8 +89,9 @@ public:
                 // Only the first block is made present as the text reaches it: its first page by the writes, the
                 // rest in one step.
                 const size_t end = used_ + k <= kTextPage ? kTextPage : block.size;
-                if (block.present > 0)
-                    AppPrefaultPages(block.data + block.present, end - block.present);
+                const size_t from = std::max(block.present, kTextPage);
+                if (end > from)
+                    AppPrefaultPages(block.data + from, end - from);
                 block.present = end;
             }
             std::memcpy(block.data + used_, bytes, k);
