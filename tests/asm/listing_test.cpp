@@ -181,33 +181,70 @@ TEST_F(ListingTest, FlushOfALineWithoutItsEndInTheRingListsOnlyWhatTheRingHolds)
                                           " " + "    2" + "  " + "000000" + kBlank13 + "abc\n");
 }
 
+// The bytes of the files this process holds open in `folder` that have no name there (the temporary listing).
+uint64_t UnnamedFileBytesIn(const std::string& folder)
+{
+    uint64_t bytes = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(e.path(), error).string();
+        const std::string deleted = " (deleted)";
+        if (error || target.rfind(folder + "/", 0) != 0 || target.size() < deleted.size() ||
+            target.compare(target.size() - deleted.size(), deleted.size(), deleted) != 0)
+            continue;
+        struct stat st {};
+        if (stat(e.path().c_str(), &st) == 0)
+            bytes += static_cast<uint64_t>(st.st_size);
+    }
+    return bytes;
+}
+
 TEST_F(ListingTest, ListedTextOfAnySizeComesBackWholeAndInOrder)
 {
-    // Far more text than the listing keeps in memory, and a line longer than that between the others: every line
-    // is listed once, in its place, beside an empty record (the lines emit nothing).
+    // Far more text than the listing keeps in memory (when it keeps a little), and lines longer than that between
+    // the others: every line is listed once, in its place, beside an empty record (the lines emit nothing).
     std::string source;
     std::vector<std::string> lines;
     for (int i = 0; i < 7000; ++i) {
         lines.push_back("; line " + std::to_string(i) + " " + std::string(static_cast<size_t>(i % 61), 'a' + i % 26));
         if (i == 4000)
             lines.push_back("; " + std::string(300000, 'L'));
+        if (i == 5000)
+            lines.push_back("; " + std::string(2500000, 'M'));
     }
     for (const std::string& line : lines)
         source += line + "\n";
-    AsmOpenListTemp(target, true);
-    ASSERT_TRUE(AsmListTempOpen());
-    AssembleThroughReader(source, {});
-    AsmFinishListFile(target);
-
     std::string expected;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string number = std::to_string(i + 1);
         expected += " " + std::string(5 - number.size(), ' ') + number + "  " + "000000" + kBlank13 + lines[i] + "\n";
     }
-    const std::string listed = ReadFileBytes(lstPath);
-    EXPECT_EQ(listed.size(), expected.size());
-    EXPECT_TRUE(listed == expected);
-    EXPECT_FALSE(AppFileExists(ls0Path));
+
+    const struct {
+        size_t inMemory;
+        bool throughFile;
+    } cases[] = {
+        {kListTextInMemory, false},  // all of the text in memory
+        {1, true},                   // the smallest block of text at a time through the file
+        {size_t{1} << 17, true},     // blocks of both sizes at a time through the file
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("text kept in memory: " + std::to_string(c.inMemory));
+        AsmResetInputState();
+        AsmListSetTextInMemory(c.inMemory);
+        AsmOpenListTemp(target, true);
+        ASSERT_TRUE(AsmListTempOpen());
+        AssembleThroughReader(source, {});
+        EXPECT_EQ(UnnamedFileBytesIn(tempDir) > 0, c.throughFile);
+        AsmFinishListFile(target);
+        AsmListSetTextInMemory(kListTextInMemory);
+
+        const std::string listed = ReadFileBytes(lstPath);
+        EXPECT_EQ(listed.size(), expected.size());
+        EXPECT_TRUE(listed == expected);
+        EXPECT_FALSE(AppFileExists(ls0Path));
+        EXPECT_EQ(UnnamedFileBytesIn(tempDir), 0u);
+    }
 }
 
 TEST_F(ListingTest, MergeGivesEveryLineWithoutAWordItsOwnNumberAndAddress)

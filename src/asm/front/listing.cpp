@@ -31,15 +31,23 @@ namespace {
 // records at the end of the build. NAME.LS0, the temporary listing, is opened beside the target when the listing
 // starts (a folder that cannot take it means no listing) and is held until the end.
 //
-// The text is written into one block of memory; when the block is full and the temporary listing is open, the
-// block goes into that file and is written again from its start, and the merge reads the file back a block at a
-// time. Memory that a process writes for the first time costs a page fault per page, which is far more than
-// passing the same bytes through the file: so a listing of any size touches no more than one block of fresh memory.
-// Without the file (or once a write to it failed) the text grows in further blocks that never move.
-constexpr size_t kTextBlockSize = 1u << 20;
-constexpr size_t kTextStretch = 1u << 16;
-// The part of the block that is filled before it goes into the file.
-constexpr size_t kSpillSize = 1u << 18;
+// The text is kept in memory, in blocks that never move, up to the amount a listing keeps there (s_textInMemory).
+// Once the blocks hold that much and are full, they go into the temporary listing in order and are written again
+// from the first; the merge reads the file back a part at a time, then the blocks. So a listing of any size uses
+// no more than that amount of memory. Without the file (or once a write to it failed) the text grows in further
+// blocks.
+//
+// A page of memory costs the most the first time the program writes to it: on this kind of machine even a page made
+// present in advance costs some ten microseconds at its first write, against well under one for each page of a
+// large page, and a round trip of the text through a file costs several times what large pages do. So the first
+// block is small, of ordinary pages (a short listing writes to one of them and leaves the rest alone), and the
+// blocks after it are large pages, made present whole.
+size_t s_textInMemory = kListTextInMemory;
+constexpr size_t kTextPage = 4096;
+constexpr size_t kFirstTextBlock = 1u << 16;
+constexpr size_t kTextBlock = kAppLargePageBytes;
+// The part of the temporary listing that the merge reads back at a time.
+constexpr size_t kFileChunk = 1u << 18;
 
 class ListText {
 public:
@@ -53,7 +61,6 @@ public:
     {
         spill_ = file;
         spillFailed_ = false;
-        UpdateRoomEnd();
     }
 
     void Append(const char* bytes, size_t n)
@@ -61,109 +68,136 @@ public:
         // Most appends are one line that fits the part of the block already present: a copy and nothing else.
         if (char* to = Room(n)) {
             std::memcpy(to, bytes, n);
-            lastUsed_ += n;
+            used_ += n;
             return;
         }
         AppendSlow(bytes, n);
     }
     // Where the next n bytes of the text go when the present part of the block has room for them (null: it has
     // not; Append makes the room). The caller may write all n bytes there and keeps those that Commit counts.
-    char* Room(size_t n) const
-    {
-        return lastUsed_ <= roomEnd_ && n <= roomEnd_ - lastUsed_ ? last_ + lastUsed_ : nullptr;
-    }
-    void Commit(size_t n) { lastUsed_ += n; }
+    char* Room(size_t n) const { return used_ <= roomEnd_ && n <= roomEnd_ - used_ ? at_ + used_ : nullptr; }
+    void Commit(size_t n) { used_ += n; }
     // Appends across the end of the present part or of the block.
     [[gnu::noinline]] void AppendSlow(const char* bytes, size_t n)
     {
         while (n > 0) {
-            if (lastUsed_ >= BlockLimit() && !Spill())
-                NewBlock();
-            const size_t k = std::min(n, BlockLimit() - lastUsed_);
-            char* at = blocks_.back() + lastUsed_;
-            if (lastUsed_ + k > present_) {
-                // The stretches that these bytes reach, unless this is the very first of the text.
-                const size_t end =
-                    std::min(kTextBlockSize, (lastUsed_ + k + kTextStretch - 1) / kTextStretch * kTextStretch);
-                if (blocks_.size() > 1 || present_ > 0)
-                    AppPrefaultPages(blocks_.back() + present_, end - present_);
-                present_ = end;
+            if (blocks_.empty() || used_ >= blocks_[current_].size)
+                NextBlock();
+            TextBlock& block = blocks_[current_];
+            const size_t k = std::min(n, block.size - used_);
+            if (used_ + k > block.present) {
+                // Only the first block is made present as the text reaches it: its first page by the writes, the
+                // rest in one step.
+                const size_t end = used_ + k <= kTextPage ? kTextPage : block.size;
+                const size_t from = std::max(block.present, kTextPage);
+                if (end > from)
+                    AppPrefaultPages(block.data + from, end - from);
+                block.present = end;
             }
-            std::memcpy(at, bytes, k);
-            lastUsed_ += k;
+            std::memcpy(block.data + used_, bytes, k);
+            used_ += k;
             bytes += k;
             n -= k;
+            roomEnd_ = block.present;
         }
-        UpdateRoomEnd();
     }
     // The bytes that went into the file, which come first, and the file.
     uint64_t Spilled() const { return spilled_; }
     std::FILE* SpillFile() const { return spill_; }
-    // The number of blocks in memory and the bytes of block i.
-    size_t Blocks() const { return blocks_.size(); }
+    // The number of blocks in memory that hold text after that in the file, and the text of block i of them.
+    size_t Blocks() const { return blocks_.empty() ? 0 : current_ + 1 - inFile_; }
     std::string_view Block(size_t i) const
     {
-        return {blocks_[i], i + 1 == blocks_.size() ? lastUsed_ : closedSizes_[i]};
+        const size_t b = inFile_ + i;
+        return {blocks_[b].data, b == current_ ? used_ : blocks_[b].used};
     }
     void Clear()
     {
-        for (char* block : blocks_)
-            AppUnmapPages(block, kTextBlockSize);
+        for (const TextBlock& block : blocks_)
+            AppUnmapPages(block.data, block.mapped);
         blocks_.clear();
-        last_ = nullptr;
-        closedSizes_.clear();
-        lastUsed_ = kTextBlockSize;
-        present_ = 0;
+        current_ = 0;
+        inFile_ = 0;
+        inMemory_ = 0;
+        at_ = nullptr;
+        used_ = 0;
+        roomEnd_ = 0;
         spilled_ = 0;
         spill_ = nullptr;
         spillFailed_ = false;
-        UpdateRoomEnd();
     }
 
 private:
-    // The end of the room that Room hands out: the present part of the block, within what the block takes.
-    void UpdateRoomEnd() { roomEnd_ = std::min(present_, BlockLimit()); }
+    struct TextBlock {
+        char* data;
+        size_t size;     // bytes it takes
+        size_t mapped;   // bytes mapped for it
+        size_t present;  // bytes made present
+        size_t used;     // bytes of text, once it is not the current block
+    };
 
-    // The bytes a block takes: while the file takes the text, only the first part of the one block is used.
-    size_t BlockLimit() const
+    // Moves on from the full current block (or to the first): to the next block when there is one already, else
+    // the blocks go into the file when they hold all that the memory keeps, else a new block.
+    void NextBlock()
     {
-        return spill_ != nullptr && !spillFailed_ && blocks_.size() == 1 ? kSpillSize : kTextBlockSize;
+        if (!blocks_.empty()) {
+            blocks_[current_].used = used_;
+            if (current_ + 1 < blocks_.size()) {
+                Enter(current_ + 1);
+                return;
+            }
+            if (inMemory_ >= s_textInMemory && Spill())
+                return;
+        }
+        TextBlock block{};
+        if (blocks_.empty()) {
+            block.size = block.mapped = kFirstTextBlock;
+            block.data = static_cast<char*>(AppMapPages(block.mapped));
+        } else {
+            block.data = static_cast<char*>(AppMapLargePages(kTextBlock, &block.mapped));
+            block.size = block.present = block.mapped;
+        }
+        if (block.data == nullptr)
+            throw std::bad_alloc();
+        blocks_.push_back(block);
+        inMemory_ += block.size;
+        Enter(blocks_.size() - 1);
+    }
+    void Enter(size_t i)
+    {
+        current_ = i;
+        at_ = blocks_[i].data;
+        used_ = 0;
+        roomEnd_ = blocks_[i].present;
     }
 
-    // Moves the full block into the file and makes it empty again; false when there is no file or it failed
-    // (what it holds already stays valid up to Spilled()).
+    // Moves the text of the blocks into the file, in order, and starts again from the first block; false when
+    // there is no file or a write failed. The blocks that went into the file before a failure are passed over from
+    // then on (the file holds them, up to Spilled()), and the text grows from the failed one on.
     bool Spill()
     {
-        if (spill_ == nullptr || spillFailed_ || blocks_.size() != 1)
+        if (spill_ == nullptr || spillFailed_)
             return false;
-        if (std::fwrite(blocks_[0], 1, lastUsed_, spill_) != lastUsed_) {
-            spillFailed_ = true;
-            return false;
+        for (size_t i = 0; i <= current_; ++i) {
+            const TextBlock& block = blocks_[i];
+            if (std::fwrite(block.data, 1, block.used, spill_) != block.used) {
+                spillFailed_ = true;
+                inFile_ = i;
+                return false;
+            }
+            spilled_ += block.used;
         }
-        spilled_ += lastUsed_;
-        lastUsed_ = 0;
+        Enter(0);
         return true;
     }
 
-    void NewBlock()
-    {
-        void* block = AppMapPages(kTextBlockSize);
-        if (block == nullptr)
-            throw std::bad_alloc();
-        if (!blocks_.empty())
-            closedSizes_.push_back(lastUsed_);
-        blocks_.push_back(static_cast<char*>(block));
-        last_ = blocks_.back();
-        lastUsed_ = 0;
-        present_ = 0;
-    }
-
-    std::vector<char*> blocks_;
-    char* last_ = nullptr;              // blocks_.back(), null while there is none
-    std::vector<size_t> closedSizes_;   // the bytes of each block before the last
-    size_t lastUsed_ = kTextBlockSize;  // bytes used in the last block
-    size_t present_ = 0;                // bytes of the last block made present
-    size_t roomEnd_ = 0;                // min(present_, BlockLimit())
+    std::vector<TextBlock> blocks_;
+    size_t current_ = 0;   // the block the text goes into
+    size_t inFile_ = 0;    // blocks before this one went into the file (after a failed write)
+    size_t inMemory_ = 0;  // the bytes of all blocks
+    char* at_ = nullptr;   // the current block's data
+    size_t used_ = 0;      // bytes of text in the current block
+    size_t roomEnd_ = 0;   // the present bytes of the current block
     std::FILE* spill_ = nullptr;
     bool spillFailed_ = false;
     uint64_t spilled_ = 0;
@@ -277,7 +311,7 @@ private:
     {
         if (inFile_ || fileLeft_ > 0) {
             if (!inFile_) {
-                const size_t want = static_cast<size_t>(std::min<uint64_t>(fileLeft_, kSpillSize));
+                const size_t want = static_cast<size_t>(std::min<uint64_t>(fileLeft_, kFileChunk));
                 if (!read_.Reserve(want, 0)) {
                     failed_ = true;
                     return false;
@@ -552,10 +586,14 @@ private:
 };
 
 // The records fill front to back as the text does; the pages ahead of the last record are made present before the
-// records reach them, a page of records at a time. The pages stay for the builds that follow.
+// records reach them, a page of records at a time. The pages stay for the builds that follow. A short listing
+// writes the first page of records alone; one that outgrows it has the rest of the first stretch made present in
+// one step (beyond that, the pages ahead are kept present).
 AppPagesAhead s_recordPages;
 constexpr uint32_t kRecordsAhead = 4096 / sizeof(ListRecord);
+constexpr uint32_t kRecordsInFirstStretch = kAppPagesAheadStretch / sizeof(ListRecord);
 uint32_t s_recordsReady = 0;  // the records below this count have their pages present (kListRecordCount at most)
+bool s_firstStretchPresent = false;  // the rest of the records' first stretch was made present
 
 // Stores a record whose page is present; false, with nothing done, when there are no records or the page has not
 // been asked for yet.
@@ -581,6 +619,11 @@ inline bool StoreReadyRecord(int32_t value, uint8_t kind, uint16_t word)
     if (g_Listing.recordCount >= kListRecordCount) {
         AsmListOverflow();
         return false;
+    }
+    if (const uint32_t count = g_Listing.recordCount; count >= kRecordsAhead && !s_firstStretchPresent) {
+        s_firstStretchPresent = true;
+        if (count < kRecordsInFirstStretch)
+            AppPrefaultPages(g_ListRecords + count, (kRecordsInFirstStretch - count) * sizeof(ListRecord));
     }
     s_recordsReady = std::min(g_Listing.recordCount + 1 + kRecordsAhead, kListRecordCount);
     s_recordPages.Keep(g_ListRecords, kListRecordCount * sizeof(ListRecord), s_recordsReady * sizeof(ListRecord));
@@ -652,6 +695,11 @@ void AsmListAppendRecord(uint16_t word)
 
 // ---- the temporary listing ------------------------------------------------------------------------------------------
 
+void AsmListSetTextInMemory(size_t bytes)
+{
+    s_textInMemory = bytes;
+}
+
 bool AsmListTempOpen()
 {
     return s_ls0 != nullptr;
@@ -669,6 +717,7 @@ void AsmOpenListTemp(const std::string& target, bool listing)
     g_ListMacroMode = kListMacroCode;
     g_Cond.listCondLine = 0;
     s_recordsReady = 0;  // the record array may be another one, whose pages are to be made present anew
+    s_firstStretchPresent = false;
     if (!listing)
         return;
     g_Listing.ringRead = 0;

@@ -4,12 +4,14 @@
 // array. At the end of the build AsmFinishListFile merges every record's prefix (line number, address, code word,
 // cycle count) with its line of the text into NAME.LST, in one pass. The text is kept in memory: the words of the
 // records change until the end of the build (forward references are patched into them), so no line can be written
-// before then, and reading a temporary file back would only cost time.
+// before then, and reading a temporary file back would only cost time. Only a text larger than a listing keeps in
+// memory (kListTextInMemory) passes through the temporary listing NAME.LS0, a block at a time.
 //
 // Lines of any length are carried whole: the text holds each source line as one line however long it is, so a
 // long line never pushes its tail onto the records after it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -50,6 +52,11 @@ extern int g_ListMacroMode;
 // switches the listing on and wires the line flush into the reader. Failure: "Cannot open List-Tmp file %s ..."
 // through AsmOutputErrorf and no listing. Without listing: listing off, no file.
 void AsmOpenListTemp(const std::string& target, bool listing);
+// The most bytes of listed text that a listing keeps in memory; beyond them the text goes through NAME.LS0.
+constexpr size_t kListTextInMemory = size_t{64} << 20;
+// Sets that amount for the listings that start from now on (kListTextInMemory unless set); the first, small block
+// of the text stays in memory whatever the amount.
+void AsmListSetTextInMemory(size_t bytes);
 // The reader's line flush (g_ReaderHooks.flushListLine): moves the finished line from the line ring into the text
 // and keeps source lines and listing records one to one. Does nothing unless the listing is on. The switches
 // decide what a line shows: a line of a macro or loop body (unless .LISTMACROALL) is left out when it made no
