@@ -28,14 +28,20 @@ bool AsksForBuild(const std::vector<std::string>& args)
     return false;
 }
 
+// A build from the command line is over in a few milliseconds: its code, tables and heap are made present in one
+// step rather than met a page fault at a time. This runs before the static initialisers of every other file (the
+// lowest priority number is the first), whose code, data and allocations would otherwise be the first pages
+// faulted in; it changes nothing that the program can see.
+__attribute__((constructor(101))) void PrefaultBeforeInitialisers()
+{
+    AppPrefaultProgram();
+    AppPrefaultHeap();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    // A build from the command line is over in a few milliseconds: its code, tables and heap are made present in
-    // one step rather than met a page fault at a time.
-    AppPrefaultProgram();
-    AppPrefaultHeap();
     if (!ImgAllocateImage()) {
         std::fprintf(stderr, "k7asm: cannot reserve the program image (%zu bytes)\n", kProgramImageSize);
         return kExitNotBuilt;
