@@ -24,6 +24,24 @@ bool PageRange(const void* start, const void* end, std::uintptr_t* from, std::ui
     return *from < *to;
 }
 
+// The stack below the caller's frame, as far as the system has mapped it at the start (a little under 128 KB for
+// a new process): a build's deepest calls reach well into it, a fault a page. Below the mapping nothing is made
+// present (the system grows the stack only as it is touched), so a shorter stretch is tried when the first does
+// not fit.
+void PrefaultStack()
+{
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    if (page == 0)
+        return;
+    const std::uintptr_t top = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) / page * page;
+    for (const std::uintptr_t span : {std::uintptr_t{112} << 10, std::uintptr_t{56} << 10}) {
+        if (top > span && madvise(reinterpret_cast<void*>(top - span), span, MADV_POPULATE_WRITE) == 0)
+            return;
+    }
+#endif
+}
+
 }  // namespace
 
 void* AppMapPages(std::size_t bytes)
@@ -86,6 +104,7 @@ void AppPrefaultProgram(std::size_t maxDataBytes)
     if (PageRange(__executable_start, etext, &from, &to))
         (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_READ);
 #endif
+    PrefaultStack();
 }
 
 void AppPrefaultHeap(std::size_t bytes)

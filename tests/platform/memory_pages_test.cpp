@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -22,6 +23,21 @@ bool Present(const char* buffer, std::size_t offset)
     EXPECT_EQ(mincore(reinterpret_cast<void*>(at), 1, &resident), 0);
     return (resident & 1) != 0;
 }
+
+#ifdef MADV_POPULATE_WRITE
+// Making pages present is a hint that an older system does not take: only such a system may leave them absent.
+bool SystemMakesPagesPresent()
+{
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* probe = AppMapPages(page);
+    EXPECT_NE(probe, nullptr);
+    if (probe == nullptr)
+        return true;
+    const bool taken = madvise(probe, page, MADV_POPULATE_WRITE) == 0;
+    AppUnmapPages(probe, page);
+    return taken;
+}
+#endif
 
 class PagesAhead : public ::testing::Test {
 protected:
@@ -140,12 +156,7 @@ TEST(ProgramPrefault, TheProgramsStaticDataIsPresentAfterwardsAndKeepsItsValues)
     AppPrefaultProgram(SIZE_MAX);
 #ifdef MADV_POPULATE_WRITE
     if (!Present(g_untouchedZeros, middle)) {
-        // Making pages present is a hint that an older system does not take: only such a system may skip it.
-        void* probe = AppMapPages(page);
-        ASSERT_NE(probe, nullptr);
-        const bool taken = madvise(probe, page, MADV_POPULATE_WRITE) == 0;
-        AppUnmapPages(probe, page);
-        ASSERT_FALSE(taken) << "the static data was not made present";
+        ASSERT_FALSE(SystemMakesPagesPresent()) << "the static data was not made present";
         GTEST_SKIP() << "the system does not make pages present on request";
     }
     EXPECT_TRUE(Present(g_untouchedZeros, 2 * page));
@@ -154,6 +165,29 @@ TEST(ProgramPrefault, TheProgramsStaticDataIsPresentAfterwardsAndKeepsItsValues)
     for (std::size_t i = 0; i < sizeof g_untouchedZeros; i += page)
         ASSERT_EQ(g_untouchedZeros[i], 0);
     EXPECT_EQ(g_initialisedValue, 1234);
+}
+
+// A new thread's stack is met a page fault at a time as its calls go deeper; after the prefault the pages below the
+// caller's frame that a deep call would use are there.
+TEST(ProgramPrefault, TheStackBelowTheCallerIsPresentAfterwards)
+{
+    bool presentBefore = false;
+    bool presentAfter = false;
+    std::thread([&] {
+        const char* below = static_cast<const char*>(__builtin_frame_address(0)) - (48 << 10);
+        presentBefore = Present(below, 0);
+        AppPrefaultProgram(0);
+        presentAfter = Present(below, 0);
+    }).join();
+    if (presentBefore)
+        GTEST_SKIP() << "the thread's stack was present from the start";
+#ifdef MADV_POPULATE_WRITE
+    if (!presentAfter) {
+        ASSERT_FALSE(SystemMakesPagesPresent()) << "the stack was not made present";
+        GTEST_SKIP() << "the system does not make pages present on request";
+    }
+    EXPECT_TRUE(presentAfter);
+#endif
 }
 
 }  // namespace
