@@ -2,6 +2,7 @@
 // the Build lines go to standard output, message boxes to standard error, and the exit status is 0 only when the
 // build succeeded. Without `/a` the main window opens (with `/r` it builds the file and starts the scripted run).
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,20 @@ __attribute__((constructor(101))) void PrefaultBeforeInitialisers()
 {
     AppPrefaultProgram();
     AppPrefaultHeap();
+}
+
+// Ends a build from the command line once its files are written and closed. The system takes back a process's
+// memory at once when it ends; running the destructors of every global table, freeing the pools and unmapping them
+// first (each unmapping a flush of the address caches, dear on a virtual machine) would cost a small build a tenth
+// of its time for nothing that anyone sees. A build under the address sanitizer ends the ordinary way, so that its
+// leak check at the end runs.
+int EndBatchBuild(int status)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    std::fflush(nullptr);
+    std::_Exit(status);
+#endif
+    return status;
 }
 
 }  // namespace
@@ -74,5 +89,5 @@ int main(int argc, char** argv)
     AppLoadShellSettings();
     const int status = AppBuildCommandLineSource(file);
     AppSaveRecentLists();
-    return status;
+    return EndBatchBuild(status);
 }
