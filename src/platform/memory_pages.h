@@ -23,10 +23,10 @@ void AppPrefaultPages(void* start, std::size_t bytes);
 
 // Makes the program's own machine code and static data (initialised and zero-filled), and the stack below the
 // caller as far as it is mapped, present at once. A process that runs for a few milliseconds, as a build from the
-// command line does, otherwise meets its code, data and stack a page fault at a time, and on a virtual machine each of those costs as much as making dozens of pages present in one
-// step. Only a hint, as above. The static data is made present only up to `maxDataBytes`: a program whose data is
-// larger (a build with the address sanitizer carries tens of megabytes of guard space beside its globals) would
-// make present far more than it ever touches.
+// command line does, otherwise meets its code, data and stack a page fault at a time, and on a virtual machine each
+// of those costs as much as making dozens of pages present in one step. Only a hint, as above. The static data is
+// made present only up to `maxDataBytes`: a program whose data is larger (a build with the address sanitizer
+// carries tens of megabytes of guard space beside its globals) would make present far more than it ever touches.
 constexpr std::size_t kPrefaultDataLimit = 4u << 20;
 void AppPrefaultProgram(std::size_t maxDataBytes = kPrefaultDataLimit);
 
