@@ -63,10 +63,13 @@ void* AppMapLargePages(std::size_t bytes, std::size_t* mapped)
 void* AppMapPagesWithBoundary(std::size_t bytes, std::size_t boundaryAt)
 {
     constexpr std::size_t kAlign = kAppLargePageBytes;
-    if (bytes == 0 || bytes > static_cast<std::size_t>(-1) - kAlign)
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    if (bytes == 0 || page == 0 || bytes > static_cast<std::size_t>(-1) - kAlign - page)
         return nullptr;
-    // As AppMapLargePages: map one alignment more and give back what lies before and after the block.
-    void* p = mmap(nullptr, bytes + kAlign, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1,
+    // As AppMapLargePages: map one alignment more and give back what lies before and after the block (from the end
+    // of its last page).
+    const std::size_t length = (bytes + page - 1) / page * page;
+    void* p = mmap(nullptr, length + kAlign, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1,
                    0);
     if (p == MAP_FAILED)
         return nullptr;
@@ -75,8 +78,8 @@ void* AppMapPagesWithBoundary(std::size_t bytes, std::size_t boundaryAt)
     char* block = raw + ((boundary + kAlign - 1) / kAlign * kAlign - boundary);
     if (block != raw)
         AppUnmapPages(raw, static_cast<std::size_t>(block - raw));
-    if (const std::size_t tail = static_cast<std::size_t>(raw + bytes + kAlign - (block + bytes)); tail != 0)
-        AppUnmapPages(block + bytes, tail);
+    if (const std::size_t tail = static_cast<std::size_t>(raw + length + kAlign - (block + length)); tail != 0)
+        AppUnmapPages(block + length, tail);
     return block;
 }
 

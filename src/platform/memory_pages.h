@@ -18,7 +18,8 @@ inline constexpr std::size_t kAppLargePageBytes = std::size_t{2} << 20;
 // system refuses. AppUnmapPages(block, *mapped) returns it.
 void* AppMapLargePages(std::size_t bytes, std::size_t* mapped);
 // Maps `bytes` of zeroed, writable memory for which the system commits pages only as they are touched (no swap is
-// set aside for the rest), placed so that the byte `boundaryAt` bytes into it starts a large page; null when the
+// set aside for the rest), placed so that the byte `boundaryAt` bytes (a whole number of pages) into it starts a
+// large page; null when the
 // system refuses. AppUnmapPages(block, bytes) returns it. With AppAdviseLargePages, a part of the block that a small
 // job never reaches can then be given large pages while the parts before it keep small ones.
 void* AppMapPagesWithBoundary(std::size_t bytes, std::size_t boundaryAt);

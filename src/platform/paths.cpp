@@ -928,19 +928,19 @@ std::FILE* AppOpenUnnamedTempFile(std::string_view folder)
 
 namespace {
 
-// A buffer of this size and more is a file of some thousands of lines, read whole and gone through once: it comes in
-// large pages, whole and zeroed in one step each, which costs less than meeting its small pages one by one (each
-// costs some microseconds at its first touch, even when made present beforehand) from about a sixth of a large page
-// on. Smaller buffers come from the heap.
+// A buffer of this size and more has pages of its own. One that is filled whole (a file of some thousands of lines,
+// read whole and gone through once) comes in large pages, whole and zeroed in one step each, which costs less than
+// meeting its small pages one by one (each costs some microseconds at its first touch, even when made present
+// beforehand) from about a sixth of a large page on. Smaller buffers come from the heap.
 constexpr std::size_t kLargePagesFileBuffer = std::size_t{256} << 10;
 
 // A buffer of at least `capacity` bytes; *got receives its size. Null when no memory is to be had.
-char* NewFileBuffer(std::size_t capacity, std::size_t* got)
+char* NewFileBuffer(std::size_t capacity, bool filledWhole, std::size_t* got)
 {
     if (capacity >= kLargePagesFileBuffer) {
-        if (void* block = AppMapLargePages(capacity, got))
+        if (void* block = filledWhole ? AppMapLargePages(capacity, got) : nullptr)
             return static_cast<char*>(block);
-        // No large pages to be had: small ones, made present in one step.
+        // Small pages, made present in one step.
         *got = capacity;
         char* pages = static_cast<char*>(AppMapPages(capacity));
         if (pages != nullptr)
@@ -983,7 +983,7 @@ std::size_t FileBufferCapacity(std::size_t capacity)
 
 }  // namespace
 
-bool AppFileBytes::Reserve(std::size_t capacity, std::size_t keep)
+bool AppFileBytes::Reserve(std::size_t capacity, std::size_t keep, bool filledWhole)
 {
     if (capacity <= capacity_)
         return true;
@@ -997,7 +997,7 @@ bool AppFileBytes::Reserve(std::size_t capacity, std::size_t keep)
         spare.data = nullptr;
         spare.capacity = 0;
     } else {
-        grown = NewFileBuffer(FileBufferCapacity(capacity), &grownCapacity);
+        grown = NewFileBuffer(FileBufferCapacity(capacity), filledWhole, &grownCapacity);
         if (grown == nullptr)
             return false;
         // The caller is about to fill the buffer (a read of the file's length, a copy): in a large buffer of fresh
@@ -1053,7 +1053,7 @@ bool ReadWholeFileBytes(const std::string& path, AppFileBytes* out)
     // The file is read into a buffer of its length, in place; a file that grew meanwhile is read on to its end.
     std::size_t filled = 0;
     std::size_t room = (st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0) + 1;  // the end seen at once
-    if (!out->Reserve(room, 0)) {
+    if (!out->Reserve(room, 0, true)) {
         close(fd);
         errno = ENOMEM;
         return false;
@@ -1065,7 +1065,7 @@ bool ReadWholeFileBytes(const std::string& path, AppFileBytes* out)
         if (filled == room) {
             room += room / 2 + 4096;
             out->SetSize(filled);
-            if (!out->Reserve(room, filled)) {
+            if (!out->Reserve(room, filled, true)) {
                 close(fd);
                 errno = ENOMEM;
                 return false;

@@ -185,8 +185,8 @@ TEST(LargePages, BlocksAreAlignedZeroedAndWritable)
 namespace {
 
 // A block placed for a large-page boundary some way into it: the boundary falls where asked (whatever the offset's
-// multiple of the large-page size), the block is zeroed and writable to its last byte, and asking for large pages
-// over parts of it makes nothing present and changes nothing that was written.
+// multiple of the large-page size), the block is zeroed and writable to its last byte, nothing stays mapped past
+// it, and asking for large pages over parts of it makes nothing present and changes nothing that was written.
 TEST(LargePages, ABlockWithABoundaryInsideKeepsItsPagesUntilTheyAreTouched)
 {
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
@@ -209,6 +209,10 @@ TEST(LargePages, ABlockWithABoundaryInsideKeepsItsPagesUntilTheyAreTouched)
         if (c.bytes > 2 * page) {
             EXPECT_FALSE(Present(block, c.bytes / 2)) << c.bytes;
         }
+        // What was mapped beyond the block's last page was given back.
+        const std::size_t end = (c.bytes + page - 1) / page * page;
+        unsigned char resident = 0;
+        EXPECT_NE(mincore(block + end, page, &resident), 0) << c.bytes;
         AppUnmapPages(block, c.bytes);
     }
 }
