@@ -19,9 +19,9 @@ inline constexpr std::size_t kAppLargePageBytes = std::size_t{2} << 20;
 void* AppMapLargePages(std::size_t bytes, std::size_t* mapped);
 // Maps `bytes` of zeroed, writable memory for which the system commits pages only as they are touched (no swap is
 // set aside for the rest), placed so that the byte `boundaryAt` bytes (a whole number of pages) into it starts a
-// large page; null when the
-// system refuses. AppUnmapPages(block, bytes) returns it. With AppAdviseLargePages, a part of the block that a small
-// job never reaches can then be given large pages while the parts before it keep small ones.
+// large page; null when the system refuses. AppUnmapPages(block, bytes) returns it. With AppAdviseLargePages, a part
+// of the block that a small job never reaches can then be given large pages while the parts before it keep small
+// ones.
 void* AppMapPagesWithBoundary(std::size_t bytes, std::size_t boundaryAt);
 // Asks for large pages in the whole large pages (kAppLargePageBytes, aligned) that lie within [start, start + bytes);
 // the rest of the range is left as it is. Such a page comes whole, zeroed, at the first touch of any byte of it
