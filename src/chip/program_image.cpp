@@ -38,6 +38,16 @@ CCommitArena::CCommitArena(int kind, size_t size) : kind_(kind)
     }
 }
 
+CCommitArena::CCommitArena(int kind, size_t size, size_t largePageBoundaryAt) : kind_(kind)
+{
+    next_ = g_arenaList;
+    g_arenaList = this;
+    if (void* p = AppMapPagesWithBoundary(size, largePageBoundaryAt)) {
+        base_ = static_cast<uint8_t*>(p);
+        size_ = size;
+    }
+}
+
 CCommitArena::~CCommitArena()
 {
     if (base_)
@@ -59,7 +69,11 @@ bool ImgAllocateImage()
 {
     if (g_imageArena)
         return true;
-    auto* arena = new CCommitArena(1, kProgramImageSize);
+    // A large build fills the listing records and the string pool by megabytes; a small one uses a few pages of
+    // each. The two parts lie 4 MB apart, so one placement of the arena puts a large-page boundary a little way
+    // into both: what a small build touches stays in small pages, and the whole large pages beyond, in those two
+    // parts only, come a large page at a time as the fill reaches them.
+    auto* arena = new CCommitArena(1, kProgramImageSize, kImageLargePageBoundary);
     if (!arena->IsValid()) {
         delete arena;
         return false;
@@ -82,6 +96,8 @@ bool ImgAllocateImage()
     g_SymbolHash[0] = reinterpret_cast<uint32_t*>(carve(kNameHashBuckets * sizeof(uint32_t)));
     g_LineRing = carve(kLineRingSize);
     g_LineRingEnd = p - 1;
+    AppAdviseLargePages(g_ListRecords, kListRecordCount * sizeof(ListRecord));
+    AppAdviseLargePages(g_StringPool, kStringPoolSize);
     return true;
 }
 

@@ -12,6 +12,8 @@
 class CCommitArena {
 public:
     CCommitArena(int kind, size_t size);
+    // The same, placed so that the byte `largePageBoundaryAt` bytes into the arena starts a large page.
+    CCommitArena(int kind, size_t size, size_t largePageBoundaryAt);
     virtual ~CCommitArena();
     CCommitArena(const CCommitArena&) = delete;
     CCommitArena& operator=(const CCommitArena&) = delete;
@@ -69,6 +71,10 @@ constexpr uint32_t kSimRamCells = 16384;
 constexpr uint32_t kNameHashBuckets = 1024;
 constexpr size_t kLineRingSize = 1024;
 constexpr size_t kProgramImageSize = 0xCD2420;  // the sum of the parts, in the order they are carved
+// Where the arena's first large page begins: the first 64 KB of the listing records (some 8,000 listed lines) and,
+// 4 MB further on, of the string pool lie before a boundary, with the page that their first 64 KB end in (those
+// two parts start 32 bytes past a page, and the first 64 KB of each are made present in one step).
+constexpr size_t kImageLargePageBoundary = 0xD1000;
 
 // The pointers to the parts, valid once ImgAllocateImage has succeeded.
 extern AddressSourceRecord* g_SourceRecords;

@@ -78,6 +78,44 @@ void* AppMapLargePages(std::size_t bytes, std::size_t* mapped)
     return block;
 }
 
+void* AppMapPagesWithBoundary(std::size_t bytes, std::size_t boundaryAt)
+{
+    constexpr std::size_t kAlign = kAppLargePageBytes;
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    if (bytes == 0 || page == 0 || bytes > static_cast<std::size_t>(-1) - kAlign - page)
+        return nullptr;
+    // As AppMapLargePages: map one alignment more and give back what lies before and after the block (from the end
+    // of its last page).
+    const std::size_t length = (bytes + page - 1) / page * page;
+    void* p = mmap(nullptr, length + kAlign, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1,
+                   0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    char* raw = static_cast<char*>(p);
+    const auto boundary = reinterpret_cast<std::uintptr_t>(raw) + boundaryAt % kAlign;
+    char* block = raw + ((boundary + kAlign - 1) / kAlign * kAlign - boundary);
+    if (block != raw)
+        AppUnmapPages(raw, static_cast<std::size_t>(block - raw));
+    if (const std::size_t tail = static_cast<std::size_t>(raw + length + kAlign - (block + length)); tail != 0)
+        AppUnmapPages(block + length, tail);
+    return block;
+}
+
+void AppAdviseLargePages(void* start, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kAlign = kAppLargePageBytes;
+    const auto at = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t from = (at + kAlign - 1) / kAlign * kAlign;
+    const std::uintptr_t to = (at + bytes) / kAlign * kAlign;
+    if (from < to)
+        (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
+
 void AppPrefaultPages(void* start, std::size_t bytes)
 {
 #ifdef MADV_POPULATE_WRITE

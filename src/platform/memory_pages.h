@@ -17,6 +17,18 @@ inline constexpr std::size_t kAppLargePageBytes = std::size_t{2} << 20;
 // aligned for large pages, asks for large pages where the system has them and makes it present; null when the
 // system refuses. AppUnmapPages(block, *mapped) returns it.
 void* AppMapLargePages(std::size_t bytes, std::size_t* mapped);
+// Maps `bytes` of zeroed, writable memory for which the system commits pages only as they are touched (no swap is
+// set aside for the rest), placed so that the byte `boundaryAt` bytes (a whole number of pages) into it starts a
+// large page; null when the system refuses. AppUnmapPages(block, bytes) returns it. With AppAdviseLargePages, a part
+// of the block that a small job never reaches can then be given large pages while the parts before it keep small
+// ones.
+void* AppMapPagesWithBoundary(std::size_t bytes, std::size_t boundaryAt);
+// Asks for large pages in the whole large pages (kAppLargePageBytes, aligned) that lie within [start, start + bytes);
+// the rest of the range is left as it is. Such a page comes whole, zeroed, at the first touch of any byte of it
+// (about a quarter of a millisecond here, against some 5 to 10 microseconds for each of its 512 small pages met
+// one by one), so ask only for a stretch that a job which reaches it goes on to fill. A page already touched there
+// stays small. Only a hint: a system without large pages ignores it.
+void AppAdviseLargePages(void* start, std::size_t bytes);
 // Makes the whole pages of [start, start + bytes) present and writable at once, as writing to each would. Only a
 // hint: a system that cannot do it leaves the pages to be faulted in as they are written.
 void AppPrefaultPages(void* start, std::size_t bytes);

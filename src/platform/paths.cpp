@@ -928,6 +928,37 @@ std::FILE* AppOpenUnnamedTempFile(std::string_view folder)
 
 namespace {
 
+// A buffer of this size and more has pages of its own. One that is filled whole (a file of some thousands of lines,
+// read whole and gone through once) comes in large pages, whole and zeroed in one step each, which costs less than
+// meeting its small pages one by one (each costs some microseconds at its first touch, even when made present
+// beforehand) from about a sixth of a large page on. Smaller buffers come from the heap.
+constexpr std::size_t kLargePagesFileBuffer = std::size_t{256} << 10;
+
+// A buffer of at least `capacity` bytes; *got receives its size. Null when no memory is to be had.
+char* NewFileBuffer(std::size_t capacity, bool filledWhole, std::size_t* got)
+{
+    if (capacity >= kLargePagesFileBuffer) {
+        if (void* block = filledWhole ? AppMapLargePages(capacity, got) : nullptr)
+            return static_cast<char*>(block);
+        // Small pages, made present in one step.
+        *got = capacity;
+        char* pages = static_cast<char*>(AppMapPages(capacity));
+        if (pages != nullptr)
+            AppPrefaultPages(pages, capacity);
+        return pages;
+    }
+    *got = capacity;
+    return new (std::nothrow) char[capacity];
+}
+
+void FreeFileBuffer(char* data, std::size_t capacity)
+{
+    if (capacity >= kLargePagesFileBuffer)
+        AppUnmapPages(data, capacity);
+    else
+        delete[] data;
+}
+
 // The last large buffer this thread released, kept for the next file it reads: a build reads its sources one after
 // another, and memory that was in use before costs nothing to fill again, while fresh memory costs a page fault for
 // each of its pages. Buffers are rounded up to whole steps, so that files of about one size share one buffer.
@@ -937,7 +968,7 @@ struct SpareFileBuffer {
     SpareFileBuffer() = default;
     SpareFileBuffer(const SpareFileBuffer&) = delete;
     SpareFileBuffer& operator=(const SpareFileBuffer&) = delete;
-    ~SpareFileBuffer() { delete[] data; }
+    ~SpareFileBuffer() { FreeFileBuffer(data, capacity); }
 };
 thread_local SpareFileBuffer t_spareFileBuffer;
 constexpr std::size_t kSpareStep = std::size_t{64} << 10;  // smaller buffers come cheaply from the heap
@@ -952,7 +983,7 @@ std::size_t FileBufferCapacity(std::size_t capacity)
 
 }  // namespace
 
-bool AppFileBytes::Reserve(std::size_t capacity, std::size_t keep)
+bool AppFileBytes::Reserve(std::size_t capacity, std::size_t keep, bool filledWhole)
 {
     if (capacity <= capacity_)
         return true;
@@ -966,15 +997,14 @@ bool AppFileBytes::Reserve(std::size_t capacity, std::size_t keep)
         spare.data = nullptr;
         spare.capacity = 0;
     } else {
-        grownCapacity = FileBufferCapacity(capacity);
-        grown = new (std::nothrow) char[grownCapacity];
+        grown = NewFileBuffer(FileBufferCapacity(capacity), filledWhole, &grownCapacity);
         if (grown == nullptr)
             return false;
         // The caller is about to fill the buffer (a read of the file's length, a copy): in a large buffer of fresh
         // memory the pages it reaches are made present in one step rather than faulted in one by one. The whole
         // buffer, for the next file that takes it as the spare (taken above, it has its pages already) may be a
-        // little longer.
-        if (capacity >= kSpareStep)
+        // little longer. A buffer in pages of its own comes present already.
+        if (capacity >= kSpareStep && grownCapacity < kLargePagesFileBuffer)
             AppPrefaultPages(grown, grownCapacity);
     }
     const std::size_t kept = std::min(keep, size_);
@@ -1002,11 +1032,11 @@ void AppFileBytes::Release()
 {
     SpareFileBuffer& spare = t_spareFileBuffer;
     if (data_ != nullptr && capacity_ >= kSpareStep && capacity_ <= kSpareMax && capacity_ > spare.capacity) {
-        delete[] spare.data;
+        FreeFileBuffer(spare.data, spare.capacity);
         spare.data = data_;
         spare.capacity = capacity_;
     } else {
-        delete[] data_;
+        FreeFileBuffer(data_, capacity_);
     }
     data_ = nullptr;
     size_ = 0;
@@ -1023,7 +1053,7 @@ bool ReadWholeFileBytes(const std::string& path, AppFileBytes* out)
     // The file is read into a buffer of its length, in place; a file that grew meanwhile is read on to its end.
     std::size_t filled = 0;
     std::size_t room = (st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0) + 1;  // the end seen at once
-    if (!out->Reserve(room, 0)) {
+    if (!out->Reserve(room, 0, true)) {
         close(fd);
         errno = ENOMEM;
         return false;
@@ -1035,7 +1065,7 @@ bool ReadWholeFileBytes(const std::string& path, AppFileBytes* out)
         if (filled == room) {
             room += room / 2 + 4096;
             out->SetSize(filled);
-            if (!out->Reserve(room, filled)) {
+            if (!out->Reserve(room, filled, true)) {
                 close(fd);
                 errno = ENOMEM;
                 return false;

@@ -283,8 +283,9 @@ public:
     const char* data() const { return data_; }
     char* data() { return data_; }
     std::size_t size() const { return size_; }
-    // Room for `capacity` bytes; the first `keep` bytes stay. False when no memory is to be had.
-    bool Reserve(std::size_t capacity, std::size_t keep);
+    // Room for `capacity` bytes; the first `keep` bytes stay. False when no memory is to be had. `filledWhole`: the
+    // caller fills all of it (a file read whole), so a large buffer may come in large pages.
+    bool Reserve(std::size_t capacity, std::size_t keep, bool filledWhole = false);
     void SetSize(std::size_t size) { size_ = size; }
     // The bytes of a text made in memory.
     bool Assign(std::string_view text);

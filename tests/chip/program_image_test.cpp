@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chip/program_image.h"
+#include "platform/memory_pages.h"
 
 namespace {
 
@@ -26,6 +27,19 @@ TEST(ProgramImage, PartsAreCarvedInOrderAndEndAtTheArenaEnd)
     EXPECT_EQ(offset(g_LineRing), 0xCD2020u);
     EXPECT_EQ(offset(g_LineRingEnd), 13444128u - 1);
     EXPECT_EQ(kProgramImageSize, 13444128u);
+}
+
+// A small build's records and names stay in small pages; a large build's reach large ones soon.
+TEST(ProgramImage, TheListingRecordsAndTheStringPoolReachLargePageBoundariesAFewSmallPagesIn)
+{
+    ASSERT_TRUE(ImgImageReady());
+    const uint8_t* parts[] = {reinterpret_cast<const uint8_t*>(g_ListRecords), g_StringPool};
+    for (const uint8_t* part : parts) {
+        const auto at = reinterpret_cast<uintptr_t>(part);
+        const uintptr_t boundary = (at + kAppLargePageBytes - 1) / kAppLargePageBytes * kAppLargePageBytes;
+        EXPECT_GE(boundary - at, 16u << 10);
+        EXPECT_LE(boundary - at, 256u << 10);
+    }
 }
 
 TEST(ProgramImage, OutOfRangeSourceRecordIsEmptyOnEveryCall)

@@ -215,3 +215,40 @@ TEST(LargePages, BlocksAreAlignedZeroedAndWritable)
 }
 
 }  // namespace
+
+namespace {
+
+// A block placed for a large-page boundary some way into it: the boundary falls where asked (whatever the offset's
+// multiple of the large-page size), the block is zeroed and writable to its last byte, nothing stays mapped past
+// it, and asking for large pages over parts of it makes nothing present and changes nothing that was written.
+TEST(LargePages, ABlockWithABoundaryInsideKeepsItsPagesUntilTheyAreTouched)
+{
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    struct Case {
+        std::size_t bytes;
+        std::size_t boundaryAt;
+    };
+    for (const Case c : {Case{page, 0}, Case{3 * kAppLargePageBytes, 256u << 10},
+                         Case{5 * kAppLargePageBytes + 100, kAppLargePageBytes + (1u << 20)}}) {
+        char* block = static_cast<char*>(AppMapPagesWithBoundary(c.bytes, c.boundaryAt));
+        ASSERT_NE(block, nullptr) << c.bytes;
+        EXPECT_EQ((reinterpret_cast<std::uintptr_t>(block) + c.boundaryAt) % kAppLargePageBytes, 0u) << c.bytes;
+        EXPECT_EQ(block[0], 0);
+        EXPECT_EQ(block[c.bytes - 1], 0);
+        block[0] = 1;
+        block[c.bytes - 1] = 2;
+        AppAdviseLargePages(block, c.bytes);
+        AppAdviseLargePages(block + 1, c.bytes / 2);
+        EXPECT_EQ(block[0] + block[c.bytes - 1], 3) << c.bytes;
+        if (c.bytes > 2 * page) {
+            EXPECT_FALSE(Present(block, c.bytes / 2)) << c.bytes;
+        }
+        // What was mapped beyond the block's last page was given back.
+        const std::size_t end = (c.bytes + page - 1) / page * page;
+        unsigned char resident = 0;
+        EXPECT_NE(mincore(block + end, page, &resident), 0) << c.bytes;
+        AppUnmapPages(block, c.bytes);
+    }
+}
+
+}  // namespace
