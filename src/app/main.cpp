@@ -32,11 +32,14 @@ bool AsksForBuild(const std::vector<std::string>& args)
 // A build from the command line is over in a few milliseconds: its code, tables and heap are made present in one
 // step rather than met a page fault at a time. This runs before the static initialisers of every other file (the
 // lowest priority number is the first), whose code, data and allocations would otherwise be the first pages
-// faulted in; it changes nothing that the program can see.
-__attribute__((constructor(101))) void PrefaultBeforeInitialisers()
+// faulted in. Making pages present changes nothing that the program can see; the heap's settings change the
+// allocator for the whole process, so only a build from the command line takes them (the C library hands the
+// program's arguments to such a function as it does to main).
+__attribute__((constructor(101))) void PrefaultBeforeInitialisers(int argc, char** argv)
 {
     AppPrefaultProgram();
-    AppPrefaultHeap();
+    if (argc > 0 && argv != nullptr && AsksForBuild(std::vector<std::string>(argv + 1, argv + argc)))
+        AppPrefaultHeap();
 }
 
 // Ends a build from the command line once its files are written and closed. The system takes back a process's
@@ -46,7 +49,7 @@ __attribute__((constructor(101))) void PrefaultBeforeInitialisers()
 // leak check at the end runs.
 int EndBatchBuild(int status)
 {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(K7_ADDRESS_SANITIZER)
     std::fflush(nullptr);
     std::_Exit(status);
 #endif

@@ -312,12 +312,17 @@ void BuildResetChipState()
 
 // ---- message file -------------------------------------------------------------------------------------------------
 
-bool BuildOpenErrFile()
+void BuildAbandonErrFile()
 {
     if (s_errWriter) {
         g_ErrFile = nullptr;
-        s_errWriter.reset();
+        s_errWriter.reset();  // its temporary file goes with it
     }
+}
+
+bool BuildOpenErrFile()
+{
+    BuildAbandonErrFile();
     s_errFailed = false;
     s_errPath = AppPathWithExt(g_TargetPath, "ERR");
     RemoveFile(s_errPath);

@@ -58,6 +58,9 @@ bool BuildOpenErrFile();
 bool BuildFinishErrFile();
 // Reports in the Build pane that the message file BuildOpenErrFile was asked for could not be made.
 void BuildReportErrFileFailure();
+// Drops the message file that BuildOpenErrFile started, unwritten, and its temporary file (a build that was stopped
+// by an exception before it could finish the file).
+void BuildAbandonErrFile();
 // The chip's name until a CHIP statement selects one.
 inline constexpr const char* kBuildUndefChipName = "Undef Chip";
 

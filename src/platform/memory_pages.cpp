@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 // The bounds of the program's code and data, as the linker marks them in every executable.
 extern "C" char __executable_start[], etext[], __data_start[], _end[];
@@ -44,6 +46,22 @@ void PrefaultStack()
 
 }  // namespace
 
+bool AppLargePagesAvailable()
+{
+    // The system's setting names its choice in brackets: "always [madvise] never". No file (no large pages in this
+    // kernel) or "[never]": none.
+    static const bool available = [] {
+        std::FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
+        if (f == nullptr)
+            return false;
+        char text[128] = {};
+        const bool read = std::fgets(text, sizeof text, f) != nullptr;
+        std::fclose(f);
+        return read && std::strstr(text, "[never]") == nullptr;
+    }();
+    return available;
+}
+
 void* AppMapPages(std::size_t bytes)
 {
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -73,7 +91,10 @@ void* AppMapLargePages(std::size_t bytes, std::size_t* mapped)
 #ifdef MADV_HUGEPAGE
     (void)madvise(block, size, MADV_HUGEPAGE);
 #endif
-    AppPrefaultPages(block, size);
+    // Whole large pages are cheap to make present. Without them the block would be 512 small pages for every large
+    // one, most of which a job that asked for a large block may never reach: they are left to be met as touched.
+    if (AppLargePagesAvailable())
+        AppPrefaultPages(block, size);
     *mapped = size;
     return block;
 }
@@ -92,7 +113,8 @@ void* AppMapPagesWithBoundary(std::size_t bytes, std::size_t boundaryAt)
     if (p == MAP_FAILED)
         return nullptr;
     char* raw = static_cast<char*>(p);
-    const auto boundary = reinterpret_cast<std::uintptr_t>(raw) + boundaryAt % kAlign;
+    // On the page that holds it: what lies before the block is given back a whole number of pages.
+    const auto boundary = reinterpret_cast<std::uintptr_t>(raw) + boundaryAt % kAlign / page * page;
     char* block = raw + ((boundary + kAlign - 1) / kAlign * kAlign - boundary);
     if (block != raw)
         AppUnmapPages(raw, static_cast<std::size_t>(block - raw));
@@ -145,41 +167,66 @@ void AppPrefaultProgram(std::size_t maxDataBytes)
     PrefaultStack();
 }
 
-void AppPrefaultHeap(std::size_t bytes)
-{
+namespace {
+
 #if defined(__GLIBC__) && defined(M_TOP_PAD) && defined(M_TRIM_THRESHOLD)
-    // Each growth of the heap takes `bytes` more than asked for, and the top is given back only once twice that
-    // is free there: a build that frees and allocates again does not see its pages go and come back.
-    static std::atomic<bool> padded{false};
-    if (!padded.load(std::memory_order_relaxed)) {
-        if (mallopt(M_TOP_PAD, static_cast<int>(bytes)) == 0 ||
-            mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * bytes)) == 0)
-            return;
-        padded.store(true, std::memory_order_relaxed);
-    }
-    // A block one size larger than the free top makes the heap grow now (by the pad above); freed, it joins the
-    // top again. A block of the allocator's mapping threshold (128 KB, fixed by the settings above) and more
-    // would come from pages of its own instead.
+// Where the heap began when AppPrefaultHeap set it up (null: it has not), and how far it has been made present.
+std::atomic<char*> g_heapStart{nullptr};
+std::atomic<char*> g_heapPresentEnd{nullptr};
+
+// Grows the heap when little is free at its top and makes present what it gained since the last call.
+void KeepHeapPresent()
+{
+    // A block one size larger than the free top makes the heap grow now (by the pad AppPrefaultHeap set); freed,
+    // it joins the top again. A block of the allocator's mapping threshold (128 KB, fixed by the settings below)
+    // and more would come from pages of its own instead.
     constexpr std::size_t kMappingThreshold = 128u << 10;
     if (const std::size_t top = mallinfo2().keepcost; top + 64 < kMappingThreshold) {
         void* volatile block = malloc(top + 64);  // volatile: the pair must not be optimised away
         free(block);
     }
-    // The heap's pages up to its end, from where the last call left off (the whole heap the first time, and again
-    // after the top was given back). Two threads may both make a stretch present: only a little time lost.
-    static std::atomic<char*> presentEnd{nullptr};
-    const std::size_t heapBytes = mallinfo2().arena;
+    // From where the last call left off (from the start again after the top was given back). Two threads may both
+    // make a stretch present: only a little time lost.
     auto* end = static_cast<char*>(sbrk(0));
-    if (end == reinterpret_cast<char*>(-1) || heapBytes == 0)
+    char* from = g_heapStart.load(std::memory_order_relaxed);
+    if (end == reinterpret_cast<char*>(-1) || from == nullptr)
         return;
-    char* from = end - heapBytes;
-    if (char* last = presentEnd.load(std::memory_order_relaxed); last != nullptr && last > from && last <= end)
+    if (char* last = g_heapPresentEnd.load(std::memory_order_relaxed); last != nullptr && last > from && last <= end)
         from = last;
     if (from < end)
         AppPrefaultPages(from, static_cast<std::size_t>(end - from));
-    presentEnd.store(end, std::memory_order_relaxed);
+    g_heapPresentEnd.store(end, std::memory_order_relaxed);
+}
+#endif
+
+}  // namespace
+
+void AppPrefaultHeap(std::size_t bytes)
+{
+#if defined(__GLIBC__) && defined(M_TOP_PAD) && defined(M_TRIM_THRESHOLD)
+    if (g_heapStart.load(std::memory_order_relaxed) == nullptr) {
+        // Each growth of the heap takes `bytes` more than asked for, and the top is given back only once twice
+        // that is free there: a build that frees and allocates again does not see its pages go and come back.
+        if (mallopt(M_TOP_PAD, static_cast<int>(bytes)) == 0 ||
+            mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * bytes)) == 0)
+            return;
+        // Called at the start, before any thread: the ordinary heap is the only one, and it ends at the break.
+        auto* end = static_cast<char*>(sbrk(0));
+        if (end == reinterpret_cast<char*>(-1))
+            return;
+        g_heapStart.store(end - mallinfo2().arena, std::memory_order_relaxed);
+    }
+    KeepHeapPresent();
 #else
     (void)bytes;
+#endif
+}
+
+void AppKeepHeapPresent()
+{
+#if defined(__GLIBC__) && defined(M_TOP_PAD) && defined(M_TRIM_THRESHOLD)
+    if (g_heapStart.load(std::memory_order_relaxed) != nullptr)
+        KeepHeapPresent();
 #endif
 }
 

@@ -14,7 +14,7 @@ void AppUnmapPages(void* pages, std::size_t bytes);
 // would otherwise meet one per 4 KB page, and on a virtual machine each of those costs tens of microseconds.
 inline constexpr std::size_t kAppLargePageBytes = std::size_t{2} << 20;
 // Maps at least `bytes` (*mapped receives how many, a multiple of kAppLargePageBytes) of zeroed, writable memory
-// aligned for large pages, asks for large pages where the system has them and makes it present; null when the
+// aligned for large pages, asks for large pages and, where the system has them, makes it present; null when the
 // system refuses. AppUnmapPages(block, *mapped) returns it.
 void* AppMapLargePages(std::size_t bytes, std::size_t* mapped);
 // Maps `bytes` of zeroed, writable memory for which the system commits pages only as they are touched (no swap is
@@ -46,9 +46,26 @@ void AppPrefaultProgram(std::size_t maxDataBytes = kPrefaultDataLimit);
 // top: it grows the heap first when less than the allocator's mapping threshold is free there. From the first call
 // on, the heap grows in steps of `bytes` and keeps twice that free at its top rather than giving it back. Each call
 // makes present what the heap gained since the last. The heap of a short process is otherwise met a page fault at
-// a time as it fills. Only a hint, as above.
+// a time as it fills. Only a hint, as above. It changes the allocator's settings for the whole process: the first
+// call is made at the start of a build from the command line, before any thread runs, and nowhere else.
 constexpr std::size_t kPrefaultHeapBytes = 512u << 10;
 void AppPrefaultHeap(std::size_t bytes = kPrefaultHeapBytes);
+// Makes present what the heap gained since the last call, as AppPrefaultHeap does; nothing in a process whose heap
+// AppPrefaultHeap has not set up (the window, the tests).
+void AppKeepHeapPresent();
+
+// Whether the system gives large pages (kAppLargePageBytes) to memory that asks for them.
+bool AppLargePagesAvailable();
+
+// Whether this build runs under the address sanitizer, which keeps a heap of its own and checks for leaks when the
+// process ends.
+#if defined(__SANITIZE_ADDRESS__)
+#define K7_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define K7_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 // Keeps the pages ahead of the fill mark of a buffer that fills front to back made present, a stretch of
 // `kAppPagesAheadStretch` bytes at a time: its first `kAppPagesAheadFirst` bytes (all that a small job needs) are

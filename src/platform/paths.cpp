@@ -1059,8 +1059,8 @@ bool ReadWholeFileBytes(const std::string& path, AppFileBytes* out)
         return false;
     }
     // What a program reads is what it works on next (a source, a chip description): the heap that the work is
-    // about to grow into is made present beforehand.
-    AppPrefaultHeap();
+    // about to grow into is made present beforehand, where a build from the command line keeps its heap present.
+    AppKeepHeapPresent();
     for (;;) {
         if (filled == room) {
             room += room / 2 + 4096;

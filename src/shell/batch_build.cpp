@@ -53,6 +53,8 @@ int AppBuildCommandLineSource(const std::string& file)
     try {
         BuildAssemble(1, 1, 0);
     } catch (const std::exception& e) {
+        // The message file that the build had started is left unwritten (the old one stays as it was).
+        BuildAbandonErrFile();
         std::fflush(stdout);
         std::fprintf(stderr, "k7asm: the build was stopped: %s\n", e.what());
         g_LastBuildOk = 0;

@@ -702,6 +702,22 @@ TEST_F(BuildDriverTest, TheMessageFileEndsWithSuccessOnlyForAValidOutput)
     }
 }
 
+TEST_F(BuildDriverTest, AnAbandonedMessageFileLeavesTheOldOneAndNoTemporaryFile)
+{
+    g_TargetPath = Work("M.asm");
+    ASSERT_TRUE(BuildOpenErrFile());
+    ASSERT_NE(g_ErrFile, nullptr);
+    std::fputs("T.asm(1) : error : half a build\n", g_ErrFile);
+    BuildAbandonErrFile();
+    EXPECT_EQ(g_ErrFile, nullptr);
+    // Nothing is left in the folder: no message file and no temporary one beside it.
+    for (const auto& entry : fs::directory_iterator(fs::path(Work("M.asm")).parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find("M.ERR"), std::string::npos) << entry.path();
+    // Nothing is open any more: finishing now writes nothing.
+    EXPECT_TRUE(BuildFinishErrFile());
+    EXPECT_FALSE(fs::exists(Work("M.ERR")));
+}
+
 // ---- NAME.INI -----------------------------------------------------------------------------------------------------
 
 constexpr const char* kRollingIni =

@@ -113,9 +113,13 @@ TEST(PresentPagesAllocator, LargeAndSmallBlocksHoldTheirValuesAsTheContainerGrow
 // is written to it (the call after each growth makes the new part present), and each holds what is written.
 TEST(HeapPrefault, BlocksFromTheHeapArePresentBeforeTheyAreWrittenAndHoldTheirValues)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(K7_ADDRESS_SANITIZER)
     GTEST_SKIP() << "the address sanitizer's allocator keeps a heap of its own";
 #else
+#ifdef MADV_POPULATE_WRITE
+    if (!SystemMakesPagesPresent())
+        GTEST_SKIP() << "this system does not make pages present in advance";
+#endif
     constexpr std::size_t kBlock = 96u << 10;  // below the size at which the allocator maps pages of their own
     std::vector<char*> blocks;
     for (std::size_t made = 0; made < 3 * kPrefaultHeapBytes; made += kBlock) {

@@ -54,8 +54,8 @@ extern int g_ListMacroMode;
 void AsmOpenListTemp(const std::string& target, bool listing);
 // The most bytes of listed text that a listing keeps in memory; beyond them the text goes through NAME.LS0.
 constexpr size_t kListTextInMemory = size_t{64} << 20;
-// Sets that amount for the listings that start from now on (kListTextInMemory unless set); the first, small block
-// of the text stays in memory whatever the amount.
+// Sets that amount (kListTextInMemory unless set); a listing under way takes it at its next block of text. The
+// first, small block of the text stays in memory whatever the amount.
 void AsmListSetTextInMemory(size_t bytes);
 // The reader's line flush (g_ReaderHooks.flushListLine): moves the finished line from the line ring into the text
 // and keeps source lines and listing records one to one. Does nothing unless the listing is on. The switches
