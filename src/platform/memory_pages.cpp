@@ -78,16 +78,9 @@ void* AppMapLargePages(std::size_t bytes, std::size_t* mapped)
 {
     constexpr std::size_t kAlign = kAppLargePageBytes;
     const std::size_t size = (bytes + kAlign - 1) / kAlign * kAlign;
-    // Map one alignment more than needed and give back what lies before and after the aligned block.
-    char* raw = static_cast<char*>(AppMapPages(size + kAlign));
-    if (raw == nullptr)
+    char* block = static_cast<char*>(AppMapPagesWithBoundary(size, 0));
+    if (block == nullptr)
         return nullptr;
-    const auto at = reinterpret_cast<std::uintptr_t>(raw);
-    char* block = raw + ((at + kAlign - 1) / kAlign * kAlign - at);
-    if (block != raw)
-        AppUnmapPages(raw, static_cast<std::size_t>(block - raw));
-    if (const std::size_t tail = static_cast<std::size_t>(raw + size + kAlign - (block + size)); tail != 0)
-        AppUnmapPages(block + size, tail);
 #ifdef MADV_HUGEPAGE
     (void)madvise(block, size, MADV_HUGEPAGE);
 #endif
@@ -105,8 +98,7 @@ void* AppMapPagesWithBoundary(std::size_t bytes, std::size_t boundaryAt)
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     if (bytes == 0 || page == 0 || bytes > static_cast<std::size_t>(-1) - kAlign - page)
         return nullptr;
-    // As AppMapLargePages: map one alignment more and give back what lies before and after the block (from the end
-    // of its last page).
+    // Map one alignment more and give back what lies before and after the block (from the end of its last page).
     const std::size_t length = (bytes + page - 1) / page * page;
     void* p = mmap(nullptr, length + kAlign, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1,
                    0);
