@@ -24,10 +24,7 @@ char* NewFileBuffer(std::size_t capacity, bool filledWhole, std::size_t* got)
             return static_cast<char*>(block);
         // Small pages, made present in one step.
         *got = capacity;
-        char* pages = static_cast<char*>(AppMapPages(capacity));
-        if (pages != nullptr)
-            AppPrefaultPages(pages, capacity);
-        return pages;
+        return static_cast<char*>(AppMapPresentPages(capacity));
     }
     *got = capacity;
     return new (std::nothrow) char[capacity];

@@ -68,6 +68,14 @@ void* AppMapPages(std::size_t bytes)
     return p == MAP_FAILED ? nullptr : p;
 }
 
+void* AppMapPresentPages(std::size_t bytes)
+{
+    void* pages = AppMapPages(bytes);
+    if (pages != nullptr)
+        AppPrefaultPages(pages, bytes);
+    return pages;
+}
+
 void AppUnmapPages(void* pages, std::size_t bytes)
 {
     if (pages != nullptr)

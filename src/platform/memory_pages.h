@@ -8,6 +8,8 @@
 
 // Maps `bytes` (a multiple of the page size is best) of zeroed, writable memory; null when the system refuses.
 void* AppMapPages(std::size_t bytes);
+// As AppMapPages, and the pages made present in one step (a block that is about to be written whole).
+void* AppMapPresentPages(std::size_t bytes);
 // Returns memory that AppMapPages gave.
 void AppUnmapPages(void* pages, std::size_t bytes);
 // Blocks of this size and more are worth large pages: a large buffer then meets a handful of page faults where it
@@ -111,10 +113,9 @@ struct AppPresentPagesAllocator {
         const std::size_t bytes = n * sizeof(T);
         if (bytes < kAppPresentPagesMinimum)
             return static_cast<T*>(::operator new(bytes));
-        void* pages = AppMapPages(bytes);
+        void* pages = AppMapPresentPages(bytes);
         if (pages == nullptr)
             throw std::bad_alloc();
-        AppPrefaultPages(pages, bytes);
         return static_cast<T*>(pages);
     }
     void deallocate(T* p, std::size_t n) noexcept

@@ -240,11 +240,9 @@ uint32_t CBlockPool::Alloc()
                 // Fresh pages of its own, which read as zeros: items never handed out read as free when the chunk
                 // is reclaimed. A chunk is taken only when the others are full, so that the build is about to fill
                 // it too: its pages are made present in one step rather than met one page fault at a time.
-                chunk = static_cast<uint8_t*>(AppMapPages(bytes));
-                if (chunk) {
-                    AppPrefaultPages(chunk, bytes);
+                chunk = static_cast<uint8_t*>(AppMapPresentPages(bytes));
+                if (chunk)
                     break;
-                }
                 if (attempt >= kMaxAllocRetries) {
                     AsmFatal(msg::NewMem_Error);
                     return 0;
