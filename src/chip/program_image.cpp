@@ -26,18 +26,6 @@ uint32_t* g_SymbolHash[2] = {nullptr, nullptr};
 uint8_t* g_LineRing = nullptr;
 uint8_t* g_LineRingEnd = nullptr;
 
-CCommitArena::CCommitArena(int kind, size_t size) : kind_(kind)
-{
-    next_ = g_arenaList;
-    g_arenaList = this;
-    void* p = size ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)
-                   : MAP_FAILED;
-    if (p != MAP_FAILED) {
-        base_ = static_cast<uint8_t*>(p);
-        size_ = size;
-    }
-}
-
 CCommitArena::CCommitArena(int kind, size_t size, size_t largePageBoundaryAt) : kind_(kind)
 {
     next_ = g_arenaList;
@@ -64,6 +52,16 @@ CCommitArena* CCommitArena::ListHead()
 {
     return g_arenaList;
 }
+
+// Where the listing records begin in the arena (the parts before them in the order they are carved) and how the
+// large-page boundary falls into them and, one record array further on, into the string pool.
+constexpr size_t kListRecordsAt =
+    kCodeAddressCount * (sizeof(AddressSourceRecord) + 2 * sizeof(uint16_t)) + 8 * sizeof(uint32_t);
+static_assert(kImageLargePageBoundary > kListRecordsAt + (size_t{64} << 10) &&
+                  kImageLargePageBoundary - kListRecordsAt < kAppLargePageBytes,
+              "the boundary lies past the records' first 64 KB, within their first large page");
+static_assert(kListRecordCount * sizeof(ListRecord) % kAppLargePageBytes == 0,
+              "the string pool meets the same boundary as the records");
 
 bool ImgAllocateImage()
 {

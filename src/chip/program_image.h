@@ -11,9 +11,9 @@
 // no fault handler to install.
 class CCommitArena {
 public:
-    CCommitArena(int kind, size_t size);
-    // The same, placed so that the byte `largePageBoundaryAt` bytes into the arena starts a large page.
-    CCommitArena(int kind, size_t size, size_t largePageBoundaryAt);
+    // Reserves `size` bytes, committed as they are touched (IsValid is false when the system refuses), placed so that
+    // the byte `largePageBoundaryAt` bytes into the arena starts a large page.
+    CCommitArena(int kind, size_t size, size_t largePageBoundaryAt = 0);
     virtual ~CCommitArena();
     CCommitArena(const CCommitArena&) = delete;
     CCommitArena& operator=(const CCommitArena&) = delete;
